@@ -1,0 +1,24 @@
+# Host build: unit tests over the simulated machine, fuzz targets, benchmarks.
+enable_testing()
+find_package(GTest REQUIRED)
+
+file(GLOB_RECURSE FND_FAKE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fake/*.cpp)
+add_library(fndfake STATIC ${FND_FAKE_SOURCES})
+target_include_directories(fndfake PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(fndfake PUBLIC fndcore)
+
+file(GLOB_RECURSE FND_UNIT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
+add_executable(fnd_unit_tests ${FND_UNIT_SOURCES})
+target_link_libraries(fnd_unit_tests PRIVATE fndfake GTest::gtest GTest::gtest_main)
+target_compile_definitions(fnd_unit_tests PRIVATE
+  FND_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+  FND_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata"
+  FND_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+include(GoogleTest)
+gtest_discover_tests(fnd_unit_tests DISCOVERY_TIMEOUT 60)
+
+# Further host targets (fuzzers, benchmarks) add themselves from their folders.
+file(GLOB FND_HOST_EXTRAS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*/host.cmake ${CMAKE_SOURCE_DIR}/bench/host.cmake)
+foreach(extra ${FND_HOST_EXTRAS})
+  include(${extra})
+endforeach()

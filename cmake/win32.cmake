@@ -1,0 +1,49 @@
+# Win32 build: Fennodyne.dll, its programs and the Wine test helpers, all in bin/.
+enable_language(RC)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+# One self-contained module: no MinGW runtime DLLs to ship beside it.
+set(FND_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
+
+# Type library and interface header from the IDL.
+find_program(WIDL widl REQUIRED)
+set(FND_WINE_IDL_DIR /usr/include/wine/wine/windows CACHE PATH "Windows IDL files (libwine-dev)")
+set(FND_STDOLE_DIR /usr/lib/i386-linux-gnu/wine/i386-windows CACHE PATH "Folder of stdole2.tlb (wine32)")
+set(FND_IDL ${CMAKE_SOURCE_DIR}/src/resources/Fennodyne.idl)
+set(FND_GEN ${CMAKE_BINARY_DIR}/generated)
+add_custom_command(
+  OUTPUT ${FND_GEN}/Fennodyne.tlb ${FND_GEN}/Fennodyne_h.h ${FND_GEN}/Fennodyne_i.c
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${FND_GEN}
+  COMMAND ${WIDL} -m32 -I ${FND_WINE_IDL_DIR} -L ${FND_STDOLE_DIR}
+          -t -T ${FND_GEN}/Fennodyne.tlb
+          -h -H ${FND_GEN}/Fennodyne_h.h
+          -u -U ${FND_GEN}/Fennodyne_i.c
+          ${FND_IDL}
+  DEPENDS ${FND_IDL}
+  COMMENT "widl Fennodyne.idl"
+  VERBATIM)
+add_custom_target(fnd_idl DEPENDS ${FND_GEN}/Fennodyne.tlb ${FND_GEN}/Fennodyne_h.h ${FND_GEN}/Fennodyne_i.c)
+
+file(GLOB_RECURSE FND_COM_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/src/*/com/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
+add_library(Fennodyne SHARED
+  ${FND_COM_SOURCES}
+  ${FND_GEN}/Fennodyne_i.c
+  ${CMAKE_SOURCE_DIR}/src/resources/Fennodyne.rc
+  ${CMAKE_SOURCE_DIR}/src/resources/Fennodyne.def)
+add_dependencies(Fennodyne fnd_idl)
+set_target_properties(Fennodyne PROPERTIES PREFIX "" OUTPUT_NAME Fennodyne)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/resources/Fennodyne.rc PROPERTIES
+  OBJECT_DEPENDS ${FND_GEN}/Fennodyne.tlb)
+target_include_directories(Fennodyne PRIVATE ${FND_GEN} ${CMAKE_SOURCE_DIR}/src)
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I ${FND_GEN}")
+target_link_libraries(Fennodyne PRIVATE fndcore
+  ole32 oleaut32 uuid advapi32 user32 gdi32 wininet version shell32 winmm ${FND_STATIC_RUNTIME})
+target_link_options(Fennodyne PRIVATE -Wl,--enable-stdcall-fixup -Wl,--kill-at)
+
+# The Win32 code generator must not see the host's test sources: each program folder adds itself.
+file(GLOB FND_WIN32_EXTRAS CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/tools/*/win32.cmake ${CMAKE_SOURCE_DIR}/tests/*/win32.cmake ${CMAKE_SOURCE_DIR}/bench/win32.cmake)
+foreach(extra ${FND_WIN32_EXTRAS})
+  include(${extra})
+endforeach()

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the builds and tests need, only those that are missing.
+set -euo pipefail
+
+packages=(
+  # host build and tests
+  cmake make g++ googletest libgtest-dev libbenchmark-dev clang python3
+  # Win32 build: compiler, widl, Windows IDL files
+  g++-mingw-w64-i686 mingw-w64-tools libwine-dev
+  # Wine, 32-bit
+  wine wine32:i386
+  # independent decoders the tests compare against
+  dmidecode hdparm
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q "${missing[@]}" </dev/null

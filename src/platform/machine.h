@@ -1,0 +1,59 @@
+// The machine the core runs on: one object per area of Windows operations, and the
+// process-wide state that the component keeps for the life of a process.
+//
+// The Win32 build has one Machine for the process (platform/win32). Tests build simulated
+// machines (tests/fake), each with process state of its own, so "once per process" means
+// "once per Machine". A new area of operations gets its own header here, one member below,
+// and an implementation in platform/win32 and in the simulated machine.
+#pragma once
+
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+
+namespace fnd::platform {
+
+class Registry;
+class Version;
+class Timing;
+class Threads;
+class Ui;
+class Text;
+class Paths;
+class Internet;
+
+struct Machine {
+    Registry* registry = nullptr;
+    Version* version = nullptr;
+    Timing* timing = nullptr;
+    Threads* threads = nullptr;
+    Ui* ui = nullptr;
+    Text* text = nullptr;
+    Paths* paths = nullptr;
+    Internet* internet = nullptr;
+
+    // Process-wide state of type T, created on first use and kept while the machine lives.
+    // T must be default-constructible. Like the component's own process state it is not
+    // locked: callers serialise.
+    template <class T>
+    T& Shared() {
+        auto& slot = shared_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_unique<Holder<T>>();
+        return static_cast<Holder<T>*>(slot.get())->value;
+    }
+
+    // Drops all process-wide state (a new process on the same machine).
+    void ForgetProcessState() { shared_.clear(); }
+
+private:
+    struct HolderBase {
+        virtual ~HolderBase() = default;
+    };
+    template <class T>
+    struct Holder : HolderBase {
+        T value{};
+    };
+    std::unordered_map<std::type_index, std::unique_ptr<HolderBase>> shared_;
+};
+
+}  // namespace fnd::platform

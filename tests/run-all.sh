@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs the test suites and prints one closing line for all of them.
+#   tests/run-all.sh            every suite
+#   tests/run-all.sh native     native unit tests (and fuzz runs)
+#   tests/run-all.sh wine       Wine tests
+# A suite script reports by writing "PASSED FAILED" into $FND_RESULTS/<suite>.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+export FND_ROOT=$root
+export FND_BUILD=${BUILD:-build}
+export FND_RESULTS=$root/$FND_BUILD/test-results
+rm -rf "$FND_RESULTS"; mkdir -p "$FND_RESULTS"
+
+want=${1:-all}
+status=0
+
+run_suite() {  # name script
+  local name=$1 script=$2
+  echo "=== $name"
+  if ! bash "$script"; then status=1; fi
+  if [ ! -s "$FND_RESULTS/$name" ]; then
+    echo "$name: the suite reported no result"
+    echo "0 1" >"$FND_RESULTS/$name"
+    status=1
+  fi
+}
+
+if [ "$want" = all ] || [ "$want" = native ]; then
+  run_suite native tests/run-native.sh
+  for f in tests/fuzz/run.sh; do [ -f "$f" ] && run_suite fuzz "$f"; done
+fi
+if [ "$want" = all ] || [ "$want" = wine ]; then
+  run_suite wine tests/wine/run.sh
+fi
+
+passed=0; failed=0
+echo "=== summary"
+for f in "$FND_RESULTS"/*; do
+  read -r p q <"$f"
+  printf '%-8s %5d passed, %d failed\n' "$(basename "$f")" "$p" "$q"
+  passed=$((passed + p)); failed=$((failed + q))
+done
+[ "$failed" -eq 0 ] || status=1
+echo "total: $passed passed, $failed failed"
+exit $status
