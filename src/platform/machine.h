@@ -21,6 +21,10 @@ class Ui;
 class Text;
 class Paths;
 class Internet;
+class Processor;
+class System;
+class Libraries;
+class Pdh;
 
 struct Machine {
     Registry* registry = nullptr;
@@ -31,6 +35,10 @@ struct Machine {
     Text* text = nullptr;
     Paths* paths = nullptr;
     Internet* internet = nullptr;
+    Processor* processor = nullptr;
+    System* system = nullptr;
+    Libraries* libraries = nullptr;
+    Pdh* pdh = nullptr;
 
     // Process-wide state of type T, created on first use and kept while the machine lives.
     // T must be default-constructible. Like the component's own process state it is not

@@ -1,0 +1,36 @@
+// System information (kernel32 GetSystemInfo).
+#pragma once
+
+#include <cstdint>
+
+namespace fnd::platform {
+
+// Processor types reported in SYSTEM_INFO.dwProcessorType.
+constexpr std::uint32_t kProcessorIntel386 = 386;
+constexpr std::uint32_t kProcessorIntel486 = 486;
+constexpr std::uint32_t kProcessorIntelPentium = 586;
+
+// SYSTEM_INFO, field for field (the address fields as plain numbers).
+struct SystemInfo {
+    std::uint16_t wProcessorArchitecture = 0;
+    std::uint16_t wReserved = 0;
+    std::uint32_t dwPageSize = 0;
+    std::uintptr_t lpMinimumApplicationAddress = 0;
+    std::uintptr_t lpMaximumApplicationAddress = 0;
+    std::uintptr_t dwActiveProcessorMask = 0;
+    std::uint32_t dwNumberOfProcessors = 0;
+    std::uint32_t dwProcessorType = 0;
+    std::uint32_t dwAllocationGranularity = 0;
+    std::uint16_t wProcessorLevel = 0;
+    std::uint16_t wProcessorRevision = 0;
+};
+
+class System {
+public:
+    virtual ~System() = default;
+
+    // GetSystemInfo(&info). Never fails.
+    virtual void GetSystemInfo(SystemInfo* info) = 0;
+};
+
+}  // namespace fnd::platform
