@@ -1,0 +1,145 @@
+// The sys class: its automation members are thin wrappers over the core.
+#include "Fennodyne_h.h"
+#include "frame/com/bstr.h"
+#include "frame/com/class_table.h"
+#include "frame/com/dual_object.h"
+#include "frame/consent.h"
+#include "sys/com/sys_site.h"
+#include "sys/script_sleep.h"
+
+namespace fnd::com {
+namespace {
+
+// The build number script reads from ControlBuild (the last part of the version).
+constexpr int kControlBuild = 121;
+
+class SysObject final : public DualObject<SysObject, Isys, &IID_Isys, ISysSite> {
+public:
+    explicit SysObject(IUnknown* outer) : DualObject(outer) {}
+
+    // Operations of the extended IObjectWithSite table.
+    STDMETHODIMP DeviceKeyPath(BSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP SiteAllowed(LONG* allowed) override {
+        return Ungated(allowed, [this] {
+            char page[kPageUrlSize];
+            FetchPageUrl(this, page, sizeof page);
+            return static_cast<LONG>(SiteCheck(machine(), page));
+        });
+    }
+    STDMETHODIMP PageUrl(BSTR* url) override {
+        return Ungated(url, [this] {
+            char page[kPageUrlSize];
+            FetchPageUrl(this, page, sizeof page);
+            return AnsiToBstr(page);
+        });
+    }
+
+    // Isys members; those not built yet answer E_NOTIMPL.
+
+    STDMETHODIMP get_OSVersion(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_BIOS(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_make(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_model(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_comp_name(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_serial(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_PSN(BSTR* pVal) override {
+        return Ungated(pVal, [] { return AnsiToBstr(""); });
+    }
+    STDMETHODIMP get_BUS(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP Sleep(int ms) override {
+        ScriptSleep(machine(), ms);
+        return S_OK;
+    }
+    STDMETHODIMP get_InstalledApps(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_RunningApps(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP DeviceInfo(int, short *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_DeviceClass(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_DeviceVendor(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_DeviceProduct(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_DeviceDriverDate(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_DeviceCFlags(LONG *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_DeviceProblem(LONG *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_DeviceStatus(LONG *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_ControlBuild(short* pVal) override {
+        return Ungated(pVal, [] { return static_cast<short>(kControlBuild); });
+    }
+    STDMETHODIMP get_FilePath(short, BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP put_FilePath(short, BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP get_FileVersion(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_FileTime(DATE *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_FileSize(LONG *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_FileProductName(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_FileCompanyName(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_FileName(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP put_FileName(BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP get_FileDescription(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP enumApps(short, short *) override { return E_NOTIMPL; }
+    STDMETHODIMP enumAppDetails(short, short *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_AppDetailName(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_AppDetailValue(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_OfficeSecurityCheck(LONG* pVal) override {
+        return Ungated(pVal, [] { return 0L; });
+    }
+    STDMETHODIMP get_NumFonts(short *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_flags(LONG *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_isLaptop(LONG *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_IERestricted(LONG *) override { return E_NOTIMPL; }
+    STDMETHODIMP Ping(BSTR, LONG *) override { return E_NOTIMPL; }
+    STDMETHODIMP Enable(LONG* pVal) override {
+        return Ungated(pVal, [this] { return static_cast<LONG>(PageMayAsk() && ConsentGate(machine())); });
+    }
+    STDMETHODIMP get_AureateVersion(short *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_FloppyFastBoot(LONG *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_PagingDrive(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_MinPagingFileSize(LONG *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_MaxPagingFileSize(LONG *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_MaxPhysPage(LONG *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_MinFileCache(LONG *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_MaxFileCache(LONG *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_FreeSystemResources(short, short *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_Monitor(short, BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_MonMaxHRes(short, short *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_MonMaxVRes(short, short *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_MonMaxHSize(short, short *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_MonMaxVSize(short, short *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_MonitorRanges(short, BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_NMonitors(short *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_ManufactureYear(short, short *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_ManufactureWeek(short, short *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_MonSerialNr(short, LONG *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_UpBandwidth(short *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_RWin(LONG *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_WindowsInstallDate(DATE *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_IPAddress(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_IEFlags(short *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_IEProxyServer(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_IEAutoConfigURL(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_IEAutoConfigURLContents(BSTR* pVal) override {
+        return Ungated(pVal, [] { return AnsiToBstr(""); });
+    }
+    STDMETHODIMP Enable2(short brand, LONG* pVal) override {
+        return Ungated(pVal, [this, brand] { return static_cast<LONG>(PageMayAsk() && BrandedConsent(machine(), brand)); });
+    }
+    STDMETHODIMP get_OSProductType(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_BHOs(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_SMBIOSstring(BSTR, short, BSTR, BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_RunningAppsOnly(LONG *) override { return E_NOTIMPL; }
+    STDMETHODIMP put_RunningAppsOnly(LONG) override { return E_NOTIMPL; }
+    STDMETHODIMP get_BIOSID(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP WindowsVersion(BSTR, BSTR *) override { return E_NOTIMPL; }
+
+private:
+    // The site lock for the consent prompts themselves: a page outside the allowed hosts
+    // never sees a prompt.
+    bool PageMayAsk() {
+        char page[kPageUrlSize];
+        FetchPageUrl(this, page, sizeof page);
+        return SiteLockAllows(machine(), page);
+    }
+};
+
+}  // namespace
+
+HRESULT CreateSysObject(IUnknown* outer, REFIID riid, void** ppv) { return SysObject::Create(outer, riid, ppv); }
+
+}  // namespace fnd::com
