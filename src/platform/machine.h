@@ -25,6 +25,11 @@ class Processor;
 class System;
 class Libraries;
 class Pdh;
+class LowMemory;
+class Processes;
+class TempFiles;
+class Profile;
+class ComputerName;
 
 struct Machine {
     Registry* registry = nullptr;
@@ -39,6 +44,11 @@ struct Machine {
     System* system = nullptr;
     Libraries* libraries = nullptr;
     Pdh* pdh = nullptr;
+    LowMemory* lowMemory = nullptr;
+    Processes* processes = nullptr;
+    TempFiles* tempFiles = nullptr;
+    Profile* profile = nullptr;
+    ComputerName* computerName = nullptr;
 
     // Process-wide state of type T, created on first use and kept while the machine lives.
     // T must be default-constructible. Like the component's own process state it is not
