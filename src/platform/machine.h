@@ -30,6 +30,7 @@ class Processes;
 class TempFiles;
 class Profile;
 class ComputerName;
+class Memory;
 
 struct Machine {
     Registry* registry = nullptr;
@@ -49,6 +50,7 @@ struct Machine {
     TempFiles* tempFiles = nullptr;
     Profile* profile = nullptr;
     ComputerName* computerName = nullptr;
+    Memory* memory = nullptr;
 
     // Process-wide state of type T, created on first use and kept while the machine lives.
     // T must be default-constructible. Like the component's own process state it is not
