@@ -1,5 +1,4 @@
-// tlbcheck.exe <module-or-tlb>             lists the type library
-// tlbcheck.exe --version <module>          lists the version resource
+// tlbcheck.exe <module-or-tlb>: lists the type library.
 //
 // The type library is loaded with LoadTypeLibEx (REGKIND_NONE), so nothing is registered and a
 // module with an embedded library works as well as a .tlb file. The listing has one line for
@@ -342,55 +341,6 @@ int ListLibrary(const wchar_t* path) {
     return status;
 }
 
-// The fixed part and the strings of the version resource.
-int ListVersion(const wchar_t* path) {
-    DWORD handle = 0;
-    DWORD size = GetFileVersionInfoSizeW(path, &handle);
-    if (!size) {
-        std::printf("GetFileVersionInfoSize failed: %lu\n", GetLastError());
-        return 1;
-    }
-    std::string block(size, '\0');
-    if (!GetFileVersionInfoW(path, 0, size, &block[0])) {
-        std::printf("GetFileVersionInfo failed: %lu\n", GetLastError());
-        return 1;
-    }
-    void* value = nullptr;
-    UINT length = 0;
-    if (VerQueryValueW(&block[0], L"\\", &value, &length) && length >= sizeof(VS_FIXEDFILEINFO)) {
-        const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
-        std::printf("fixed file %u,%u,%u,%u product %u,%u,%u,%u type 0x%lx os 0x%lx\n",
-                    static_cast<unsigned>(HIWORD(fixed->dwFileVersionMS)),
-                    static_cast<unsigned>(LOWORD(fixed->dwFileVersionMS)),
-                    static_cast<unsigned>(HIWORD(fixed->dwFileVersionLS)),
-                    static_cast<unsigned>(LOWORD(fixed->dwFileVersionLS)),
-                    static_cast<unsigned>(HIWORD(fixed->dwProductVersionMS)),
-                    static_cast<unsigned>(LOWORD(fixed->dwProductVersionMS)),
-                    static_cast<unsigned>(HIWORD(fixed->dwProductVersionLS)),
-                    static_cast<unsigned>(LOWORD(fixed->dwProductVersionLS)), fixed->dwFileType, fixed->dwFileOS);
-    } else {
-        std::printf("fixed: missing\n");
-    }
-    if (VerQueryValueW(&block[0], L"\\VarFileInfo\\Translation", &value, &length) && length >= 4) {
-        const auto* words = static_cast<const WORD*>(value);
-        for (UINT i = 0; i + 1 < length / 2; i += 2) std::printf("translation 0x%04x %u\n", words[i], words[i + 1]);
-    } else {
-        std::printf("translation: missing\n");
-    }
-    static const wchar_t* const kStrings[] = {L"CompanyName",      L"FileDescription", L"FileVersion",
-                                              L"InternalName",     L"LegalCopyright",  L"OriginalFilename",
-                                              L"ProductName",      L"ProductVersion"};
-    for (const wchar_t* key : kStrings) {
-        std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + key;
-        if (VerQueryValueW(&block[0], query.c_str(), &value, &length) && value) {
-            std::printf("string %s \"%s\"\n", Narrow(key).c_str(), Narrow(static_cast<const wchar_t*>(value)).c_str());
-        } else {
-            std::printf("string %s: missing\n", Narrow(key).c_str());
-        }
-    }
-    return 0;
-}
-
 }  // namespace
 
 int main() {
@@ -403,10 +353,8 @@ int main() {
         CoInitialize(nullptr);
         status = ListLibrary(argv[1]);
         CoUninitialize();
-    } else if (argv && argc == 3 && std::wcscmp(argv[1], L"--version") == 0) {
-        status = ListVersion(argv[2]);
     } else {
-        std::fprintf(stderr, "usage: tlbcheck.exe <module-or-tlb> | --version <module>\n");
+        std::fprintf(stderr, "usage: tlbcheck.exe <module-or-tlb>\n");
     }
     std::fflush(stdout);
     LocalFree(argv);
