@@ -10,6 +10,7 @@
 #include "platform/machine.h"
 #include "platform/registry.h"
 #include "platform/system_info.h"
+#include "smbios/smbios.h"
 
 namespace fnd::cpu {
 
@@ -41,8 +42,6 @@ std::uint32_t RegistryMhz(platform::Machine& machine) {
     if (status != platform::kErrorSuccess || type != platform::kRegDword || size != sizeof value) return 0;
     return value;
 }
-
-std::string NoSmbios(ProbeKit&, const char*, int, const char*) { return std::string(); }
 
 }  // namespace
 
@@ -141,6 +140,6 @@ bool IsFastProcessor(ProbeKit& kit, SmbiosLookup smbios) {
     return mhz > 1000;
 }
 
-SmbiosLookup DefaultSmbiosLookup() { return &NoSmbios; }
+SmbiosLookup DefaultSmbiosLookup() { return &SmbiosQuery; }
 
 }  // namespace fnd::cpu
