@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The Wine suite: registers build/win32/bin/Fennodyne.dll in the private prefix and runs every
+# tests/wine/cases/*.sh in name order under one wineserver.
+#
+# Case scripts print "ok <name>" and "not ok <name>: <reason>" lines; a case that exits non-zero
+# without printing any "not ok" line counts as one failure. The suite writes "PASSED FAILED" to
+# $FND_RESULTS/wine and exits non-zero when anything failed.
+#
+#   FND_WINE_CASES="consent progids" tests/wine/run.sh    runs only the named cases
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+: "${FND_ROOT:=$(cd "$here/../.." && pwd)}"
+: "${FND_BUILD:=build}"
+: "${FND_RESULTS:=$FND_ROOT/$FND_BUILD/test-results}"
+export FND_ROOT FND_BUILD FND_RESULTS
+mkdir -p "$FND_RESULTS"
+
+# One case may take this long before it is stopped and counted as failed.
+case_timeout=${FND_WINE_CASE_TIMEOUT:-300}
+
+passed=0
+failed=0
+finish() {
+  echo "$passed $failed" >"$FND_RESULTS/wine"
+  echo "wine: $passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit $?
+}
+abort() {  # reason
+  echo "not ok wine-setup: $1"
+  failed=$((failed + 1))
+  finish
+}
+
+# shellcheck source=prefix.sh
+source "$here/prefix.sh"
+unset DISPLAY WAYLAND_DISPLAY
+
+export FND_BIN="$FND_ROOT/$FND_BUILD/win32/bin"
+FND_WINBIN=$(fnd_winpath "$FND_BIN")
+export FND_WINBIN
+export FND_WINE_TMP="$FND_ROOT/$FND_BUILD/wine/tmp"
+logs="$FND_ROOT/$FND_BUILD/wine/logs"
+dll="$FND_BIN/Fennodyne.dll"
+
+command -v wine >/dev/null || abort "wine is not installed (scripts/install-deps.sh)"
+[ -f "$dll" ] || abort "$dll is missing (make win32)"
+
+fnd_prefix_ready || abort "the Wine prefix could not be made"
+
+rm -rf "$FND_WINE_TMP" "$logs"
+mkdir -p "$FND_WINE_TMP" "$logs"
+
+# One server for the whole run: volatile keys survive between the cases' programs and every
+# start is warm. It is stopped at the end, whatever happens.
+wineserver -k >/dev/null 2>&1
+wineserver -w
+trap 'wineserver -k >/dev/null 2>&1' EXIT
+if ! wineserver -p; then
+  abort "wineserver -p failed"
+fi
+
+if ! wine regsvr32 /s "$FND_WINBIN\\Fennodyne.dll" </dev/null >"$logs/regsvr32.log" 2>&1; then
+  rc=$?
+  sed 's/^/  /' "$logs/regsvr32.log"
+  abort "regsvr32 /s $FND_WINBIN\\Fennodyne.dll failed with exit code $rc"
+fi
+echo "ok wine-setup: Fennodyne.dll registered"
+passed=$((passed + 1))
+
+selected=${FND_WINE_CASES:-}
+shopt -s nullglob
+for script in "$here"/cases/*.sh; do
+  name=$(basename "$script" .sh)
+  if [ -n "$selected" ] && ! grep -qw -- "$name" <<<"$selected"; then continue; fi
+  echo "--- $name"
+  log="$logs/$name.log"
+  start=$SECONDS
+  (cd "$FND_WINE_TMP" && exec timeout -k 10 "$case_timeout" bash "$script") </dev/null \
+    2>"$logs/$name.stderr" | tee "$log"
+  rc=${PIPESTATUS[0]}
+  ok=$(grep -c '^ok ' "$log")
+  bad=$(grep -c '^not ok ' "$log")
+  passed=$((passed + ok))
+  failed=$((failed + bad))
+  if [ "$rc" -ne 0 ] && [ "$bad" -eq 0 ]; then
+    if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
+      echo "not ok $name: stopped after ${case_timeout} s"
+    else
+      echo "not ok $name: the case exited with code $rc"
+    fi
+    tail -n 20 "$logs/$name.stderr" | sed 's/^/  stderr: /'
+    failed=$((failed + 1))
+  elif [ "$bad" -ne 0 ]; then
+    tail -n 20 "$logs/$name.stderr" | sed 's/^/  stderr: /'
+  fi
+  echo "    ($name: $ok ok, $bad not ok, $((SECONDS - start)) s)"
+done
+
+finish
