@@ -9,6 +9,8 @@ packages=(
   g++-mingw-w64-i686 mingw-w64-tools libwine-dev
   # Wine, 32-bit
   wine wine32:i386
+  # fonts for the Wine prefix of the tests (copied into C:\windows\Fonts)
+  fonts-wine fonts-liberation
   # independent decoders the tests compare against
   dmidecode hdparm
 )
