@@ -13,6 +13,8 @@ packages=(
   fonts-wine fonts-liberation
   # independent decoders the tests compare against
   dmidecode hdparm
+  # host memory copy bandwidth beside the memory benchmark
+  mbw
 )
 
 missing=()
