@@ -31,6 +31,7 @@ class TempFiles;
 class Profile;
 class ComputerName;
 class Memory;
+class Storage;
 
 struct Machine {
     Registry* registry = nullptr;
@@ -51,6 +52,7 @@ struct Machine {
     Profile* profile = nullptr;
     ComputerName* computerName = nullptr;
     Memory* memory = nullptr;
+    Storage* storage = nullptr;
 
     // Process-wide state of type T, created on first use and kept while the machine lives.
     // T must be default-constructible. Like the component's own process state it is not
