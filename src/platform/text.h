@@ -14,6 +14,9 @@ public:
 
     // WideCharToMultiByte(CP_ACP, 0, ...) of a UTF-16 string, without the terminator.
     virtual std::string WideToAnsi(const std::u16string& text) = 0;
+
+    // IsDBCSLeadByte: true when `byte` starts a two-byte character in the ANSI code page.
+    virtual bool IsDBCSLeadByte(unsigned char byte) = 0;
 };
 
 }  // namespace fnd::platform

@@ -1,0 +1,38 @@
+// Wires every area of the process's machine to its real implementation.
+#include "platform/win32/win32_machine.h"
+
+#include "platform/internet.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "platform/threads.h"
+#include "platform/timing.h"
+#include "platform/ui.h"
+#include "platform/version.h"
+
+namespace fnd::platform {
+
+namespace {
+
+// One line per area.
+Machine Wire() {
+    Machine m;
+    m.registry = &Win32Registry();
+    m.version = &Win32Version();
+    m.timing = &Win32Timing();
+    m.threads = &Win32Threads();
+    m.ui = &Win32Ui();
+    m.text = &Win32Text();
+    m.paths = &Win32Paths();
+    m.internet = &Win32Internet();
+    return m;
+}
+
+}  // namespace
+
+Machine& Win32Machine() {
+    static Machine machine = Wire();
+    return machine;
+}
+
+}  // namespace fnd::platform
