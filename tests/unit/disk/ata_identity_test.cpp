@@ -41,8 +41,8 @@ TEST(AtaText, Cleaning) {
     } cases[] = {
         {"blanks at the start", {}, "WD-WMAES1234567890"},
         {"twenty characters without blanks stay whole", {}, "ABCDEFGHIJKLMNOPQRST"},
-        {"trailing NULs and blanks", {'B', 'A', 'C', ' ', 0, 0, 0, 0}, "ABC"},
-        {"high bytes dropped at the ends", {0xFF, 'X', 'Z', 'Y', 0x80, 0x81}, "XYZ"},
+        {"trailing NULs and blanks", {'B', 'A', ' ', 'C', 0, 0, 0, 0}, "ABC"},
+        {"high bytes dropped at the ends", {'X', 0xFF, 'Z', 'Y', 0x81, 0x80}, "XYZ"},
         {"stops at an inner NUL", {'B', 'A', 'C', 0, 'E', 'D'}, "AB"},
         {"all blanks", {' ', ' ', 0, 0}, ""},
         {"inner blanks kept", {'A', ' ', 'B', ' ', ' ', 'C'}, "A BC"},
