@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "memory/mem_speed.h"
 
@@ -19,8 +18,8 @@ double TimeOnce(fnd::TestRoutine routine, void* context) {
     return std::chrono::duration<double>(end - start).count();
 }
 
-void* PageAligned(std::vector<unsigned char>& block) {
-    const auto address = reinterpret_cast<std::uintptr_t>(block.data());
+void* PageAligned(void* block) {
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
     return reinterpret_cast<void*>((address + fnd::memory::kPageBytes - 1) &
                                    ~static_cast<std::uintptr_t>(fnd::memory::kPageBytes - 1));
 }
@@ -29,13 +28,18 @@ void* PageAligned(std::vector<unsigned char>& block) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
-    std::vector<unsigned char> first(fnd::memory::kSpeedBlockBytes, 1), second(fnd::memory::kSpeedBlockBytes, 2);
     const fnd::memory::RoutineTimer timer = TimeOnce;
     float read = 0, write = 0, copy = 0, result = 0;
     int amount = 0;
     for (int i = 0; i < runs; ++i) {
+        // Fresh blocks for every run, untouched before the test as the component's are.
+        void* first = std::malloc(fnd::memory::kSpeedBlockBytes);
+        void* second = std::malloc(fnd::memory::kSpeedBlockBytes);
+        if (!first || !second) return 1;
         fnd::memory::MemSpeedState state;
         const float r = fnd::memory::RunMemSpeed(state, timer, PageAligned(first), PageAligned(second));
+        std::free(first);
+        std::free(second);
         if (state.readRate > read) read = state.readRate;
         if (state.writeRate > write) write = state.writeRate;
         if (state.copyRate > copy) copy = state.copyRate;
