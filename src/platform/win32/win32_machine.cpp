@@ -9,6 +9,8 @@
 #include "platform/timing.h"
 #include "platform/ui.h"
 #include "platform/version.h"
+#include "platform/win32/win32_cpu_areas.h"
+#include "platform/win32/win32_memory.h"
 
 namespace fnd::platform {
 
@@ -25,6 +27,11 @@ Machine Wire() {
     m.text = &Win32Text();
     m.paths = &Win32Paths();
     m.internet = &Win32Internet();
+    m.processor = &Win32Processor();
+    m.system = &Win32System();
+    m.libraries = &Win32Libraries();
+    m.pdh = &Win32Pdh();
+    m.memory = &Win32Memory();
     return m;
 }
 
