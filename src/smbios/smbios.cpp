@@ -212,11 +212,17 @@ std::string QuerySmbiosIndex(const SmbiosIndex& index, const char* structure, in
         }
     }
     if (found == nullptr) return {};
-    BuildStringTable(found, strings);
+    return FormatSmbiosField(found, field, strings);
+}
+
+std::string FormatSmbiosField(const std::uint8_t* structure, const char* field, smbios::StringTable* strings) {
+    if (structure[0] >= smbios::kCatalogueSize || field == nullptr) return {};
+    const smbios::StructureDescriptor& descriptor = smbios::kSmbiosCatalogue[structure[0]];
+    BuildStringTable(structure, strings);
     std::uint32_t offset = 0;
-    const smbios::FieldDescriptor* f = smbios::FindField(*descriptor, field, &offset);
-    if (f == nullptr || offset >= found[1]) return {};
-    return smbios::FormatField(*f, found + offset, *strings);
+    const smbios::FieldDescriptor* f = smbios::FindField(descriptor, field, &offset);
+    if (f == nullptr || offset >= structure[1]) return {};
+    return smbios::FormatField(*f, structure + offset, *strings);
 }
 
 const SmbiosIndex* GetSmbiosIndex(ProbeKit& kit) {

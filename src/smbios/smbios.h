@@ -68,6 +68,11 @@ const char* SmbiosStringByNumber(const std::uint8_t* structure, int n);
 // SmbiosTable.
 void BuildStringTable(const std::uint8_t* structure, smbios::StringTable* table);
 
+// Field `field` (ASCII case ignored) of one structure of a SmbiosTable, formatted by the
+// catalogue; the empty text when the type is not catalogued, the field is unknown or it lies
+// beyond the structure's formatted length. `strings` is rebuilt for the structure.
+std::string FormatSmbiosField(const std::uint8_t* structure, const char* field, smbios::StringTable* strings);
+
 // Field `field` of the instance-th structure named `structure` in `index` (instance 1 or less:
 // the first), formatted; the empty text when there is no such value. Names match with ASCII
 // case ignored; a null name matches nothing. `strings` is the string table to (re)build.
