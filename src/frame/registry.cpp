@@ -80,7 +80,7 @@ bool RegKey::GetString(const char* name, char* buffer, std::uint32_t size, const
         read = machine_.registry->RegQueryValueExA(key_, name, nullptr, reinterpret_cast<std::uint8_t*>(buffer),
                                                    &count) == platform::kErrorSuccess;
         // A value stored without its terminator still ends where its data ends.
-        if (read && count < size) buffer[count] = 0;
+        if (read && count < size && (count == 0 || buffer[count - 1] != 0)) buffer[count] = 0;
     }
     if (!read) {
         if (defaultText)

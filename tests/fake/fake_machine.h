@@ -1,0 +1,42 @@
+// The simulated machine: a platform::Machine whose areas are simulated ones, wired when it is
+// built. A test reaches each simulated area through its fake* member and can plug in an area
+// of its own with `machine.<area> = &mine;`.
+//
+// A further area joins with one member line: Plugged<FakeX> fakeX{x};
+#pragma once
+
+#include <utility>
+
+#include "fake/fake_registry.h"
+#include "fake/fake_timing.h"
+#include "fake/fake_ui.h"
+#include "fake/fake_version.h"
+#include "platform/machine.h"
+
+namespace fnd::fake {
+
+// A simulated area that puts itself into its machine slot when it is built.
+template <class Fake>
+struct Plugged : Fake {
+    template <class Area, class... Args>
+    explicit Plugged(Area*& slot, Args&&... args) : Fake(std::forward<Args>(args)...) {
+        slot = this;
+    }
+};
+
+struct FakeMachine : platform::Machine {
+    FakeMachine() = default;
+    FakeMachine(const FakeMachine&) = delete;
+    FakeMachine& operator=(const FakeMachine&) = delete;
+
+    Plugged<FakeRegistry> fakeRegistry{registry};
+    Plugged<FakeVersion> fakeVersion{version};
+    Plugged<FakeTiming> fakeTiming{timing};
+    Plugged<FakeThreads> fakeThreads{threads};
+    Plugged<FakeUi> fakeUi{ui};
+    Plugged<FakeText> fakeText{text};
+    Plugged<FakePaths> fakePaths{paths};
+    Plugged<FakeInternet> fakeInternet{internet};
+};
+
+}  // namespace fnd::fake
