@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "fake/fake_memory.h"
 #include "fake/fake_registry.h"
 #include "fake/fake_timing.h"
 #include "fake/fake_ui.h"
@@ -37,6 +38,7 @@ struct FakeMachine : platform::Machine {
     Plugged<FakeText> fakeText{text};
     Plugged<FakePaths> fakePaths{paths};
     Plugged<FakeInternet> fakeInternet{internet};
+    Plugged<FakeMemory> fakeMemory{memory};
 };
 
 }  // namespace fnd::fake

@@ -43,6 +43,7 @@ platform::Handle FakeMemory::GlobalAlloc(std::uint32_t flags, std::uint32_t byte
     if (memory == nullptr) return 0;
     const platform::Handle handle = reinterpret_cast<platform::Handle>(memory) + 48;
     blocks_[handle] = memory;
+    handedOut.push_back(handle);
     return handle;
 }
 

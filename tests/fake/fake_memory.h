@@ -33,6 +33,8 @@ public:
     std::uint32_t lastAllocFlags = 0xFFFFFFFFu;
     std::uint32_t lastAllocBytes = 0;
 
+    // Every block handed out, in order.
+    std::vector<platform::Handle> handedOut;
     // Blocks allocated and not yet freed.
     std::size_t liveBlocks() const { return blocks_.size(); }
 
