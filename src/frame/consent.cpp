@@ -55,11 +55,36 @@ bool SameTextIgnoringCase(const char* a, const char* b) {
     return *a == *b;
 }
 
-// The scheme and host of `url`, false when it cannot be split.
+bool PlainHostCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// The host exactly as written between "://" and the port or path. Only letters, digits, '-',
+// '.' and a numeric port may stand there: escapes, user names and other separators are where a
+// URL splitter and the browser can disagree about the host, so such a URL is refused.
+bool WrittenHost(const char* url, std::string* host) {
+    const char* start = std::strstr(url, "://");
+    if (!start) return false;
+    start += 3;
+    const char* p = start;
+    while (*p && PlainHostCharacter(*p)) ++p;
+    host->assign(start, p);
+    if (*p == ':') {
+        ++p;
+        while (*p >= '0' && *p <= '9') ++p;
+    }
+    return !host->empty() && (*p == 0 || *p == '/' || *p == '?' || *p == '#');
+}
+
+// The scheme and host of `url`, false when it cannot be split or when the split host is not
+// the host written in the URL.
 bool SchemeAndHost(platform::Machine& machine, const char* url, int* scheme, std::string* host) {
     if (!url || !machine.internet) return false;
+    std::string written;
+    if (!WrittenHost(url, &written)) return false;
     platform::CrackedUrl parts;
     if (!machine.internet->InternetCrackUrlA(url, &parts)) return false;
+    if (!SameTextIgnoringCase(parts.hostName.c_str(), written.c_str())) return false;
     *scheme = parts.scheme;
     *host = parts.hostName;
     return true;

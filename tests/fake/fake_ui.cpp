@@ -121,7 +121,8 @@ std::uint32_t FakePaths::GetTempPathA(std::uint32_t size, char* buffer) { return
 bool FakeInternet::InternetCrackUrlA(const char* url, platform::CrackedUrl* parts) {
     ++calls;
     if (!url) return false;
-    const std::string s(url);
+    // ICU_DECODE turns escapes back into characters before the URL is split, as wininet does.
+    const std::string s = Decode(url);
     const std::size_t colon = s.find(':');
     if (colon == std::string::npos || colon == 0) return false;
     for (std::size_t i = 0; i < colon; ++i) {
@@ -155,8 +156,8 @@ bool FakeInternet::InternetCrackUrlA(const char* url, platform::CrackedUrl* part
             const std::string user = authority.substr(0, at);
             hostPort = authority.substr(at + 1);
             const std::size_t split = user.find(':');
-            out.userName = Decode(user.substr(0, split));
-            if (split != std::string::npos) out.password = Decode(user.substr(split + 1));
+            out.userName = user.substr(0, split);
+            if (split != std::string::npos) out.password = user.substr(split + 1);
         }
         std::string host = hostPort;
         out.port = defaultPort;
@@ -186,12 +187,12 @@ bool FakeInternet::InternetCrackUrlA(const char* url, platform::CrackedUrl* part
                 }
             }
         }
-        out.hostName = Decode(host);
+        out.hostName = host;
         if (out.hostName.size() + 1 > 256) return false;
     }
     const std::size_t extra = s.find_first_of("?#", pos);
-    out.urlPath = Decode(s.substr(pos, extra == std::string::npos ? std::string::npos : extra - pos));
-    if (extra != std::string::npos) out.extraInfo = Decode(s.substr(extra));
+    out.urlPath = s.substr(pos, extra == std::string::npos ? std::string::npos : extra - pos);
+    if (extra != std::string::npos) out.extraInfo = s.substr(extra);
     *parts = out;
     return true;
 }

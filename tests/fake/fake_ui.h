@@ -64,7 +64,8 @@ public:
 
 // Splits scheme://user:password@host:port/path?query#fragment. A text without a scheme (such
 // as "LOCAL"), a bad port, or a scheme or host that does not fit its buffer (32 and 256
-// bytes) fails. Escapes (%xx) in the parts are decoded after splitting.
+// bytes) fails. Escapes (%xx) are decoded first and the decoded text is split, as wininet
+// does with ICU_DECODE.
 class FakeInternet : public platform::Internet {
 public:
     int calls = 0;

@@ -159,7 +159,8 @@ TEST(SiteLock, PagesByHostAndScheme) {
         {"http://{P}/", true, true},
         {"http://{S}/test/index.html", true, true},
         {"http://{P}:8080/report/page.html?x=1&y=2#top", true, true},
-        {"http://user:secret@{P}:81/", true, true},
+        {"http://{P}:81", true, true},
+        {"http://{P}?q", true, true},
         {"http://support.{P}/", true, true},
         {"HTTP://" + Upper("{P}") + "/", true, true},
         {"https://{P}/page", false, true},
@@ -175,6 +176,15 @@ TEST(SiteLock, PagesByHostAndScheme) {
         {"about:blank", false, false},
         {"javascript:'{P}'", false, false},
         {longHost, false, false},
+        // Where a splitter and the browser could disagree about the host: refused.
+        {"http://{P}%2F@evil.example/", false, false},
+        {"http://{P}%3F@evil.example/", false, false},
+        {"http://{P};@evil.example/", false, false},
+        {"http://{P}\\@evil.example/", false, false},
+        {"http://user:secret@{P}:81/", false, false},
+        {"http://{P}:http@evil.example/", false, false},
+        {"http://%77ww.{P}/", false, false},
+        {"http://{P}:/", true, true},  // an empty port is the default one
     };
     for (const Case& c : cases) {
         const std::string url = c.url == "LOCAL" || c.url == "local" ? c.url : Expand(c.url);
