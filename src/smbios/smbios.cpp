@@ -25,7 +25,6 @@ constexpr std::size_t kErrorTextMax = 127;
 constexpr std::uint32_t kRomAreaStart = 0xF0000;
 constexpr std::uint32_t kLowMemoryEnd = 0x100000;
 constexpr std::uint32_t kPageSize = 0x1000;
-constexpr std::uint32_t kBiosIdAddress = 0xFEC70;
 
 struct SmbiosState {
     bool tried = false;
@@ -252,6 +251,17 @@ std::string SmbiosQuery(ProbeKit& kit, const char* structure, int instance, cons
 
 std::string SmbiosErrorText(ProbeKit& kit) { return State(kit).errorText; }
 
+bool ParseBiosIdArea(const std::uint8_t* area, std::size_t size, std::string* text) {
+    if (size < 1) return false;
+    const int length = static_cast<std::int8_t>(area[0]);
+    if (length < 6 || length > 63 || static_cast<std::size_t>(length) >= size || area[length] != 0) return false;
+    for (int i = 1; i < length; ++i) {
+        if (area[i] < 0x20 || area[i] > 0x7E) return false;
+    }
+    text->assign(reinterpret_cast<const char*>(area + 1), static_cast<std::size_t>(length - 1));
+    return true;
+}
+
 std::string ReadBiosId(ProbeKit& kit) {
     SmbiosState& state = State(kit);
     platform::Machine& m = kit.machine();
@@ -259,12 +269,7 @@ std::string ReadBiosId(ProbeKit& kit) {
     if (IsWindows9x(m)) {
         std::uint8_t area[64];
         if (!m.lowMemory || !m.lowMemory->ReadLowMemory(kBiosIdAddress, area, sizeof area)) return {};
-        const int length = static_cast<std::int8_t>(area[0]);
-        if (length < 6 || length > 63 || area[length] != 0) return {};
-        for (int i = 1; i < length; ++i) {
-            if (area[i] < 0x20 || area[i] > 0x7E) return {};
-        }
-        state.biosId.assign(reinterpret_cast<const char*>(area + 1), static_cast<std::size_t>(length - 1));
+        ParseBiosIdArea(area, sizeof area, &state.biosId);
         return state.biosId;
     }
     char buffer[kBiosIdCapacity + 1] = {};

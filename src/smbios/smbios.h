@@ -107,6 +107,13 @@ std::string SmbiosQuery(ProbeKit& kit, const char* structure, int instance, cons
 // The last acquisition failure message (at most 127 characters); empty while nothing failed.
 std::string SmbiosErrorText(ProbeKit& kit);
 
+// The BIOS identification text in the ROM area as read from physical address 0xFEC70 on:
+// a length byte L (signed) with 6 <= L <= 63, then L - 1 bytes in 0x20-0x7E, then a zero
+// byte. `area` holds `size` bytes from that address. False, and `text` untouched, when the
+// bytes there are no such text.
+bool ParseBiosIdArea(const std::uint8_t* area, std::size_t size, std::string* text);
+constexpr std::uint32_t kBiosIdAddress = 0xFEC70;
+
 // The BIOS identification text (at most 99 characters); empty when none could be read. Runs
 // its whole procedure on every call.
 std::string ReadBiosId(ProbeKit& kit);

@@ -10,6 +10,7 @@
 #include "platform/ui.h"
 #include "platform/version.h"
 #include "platform/win32/win32_cpu_areas.h"
+#include "platform/win32/win32_firmware.h"
 #include "platform/win32/win32_memory.h"
 
 namespace fnd::platform {
@@ -32,6 +33,11 @@ Machine Wire() {
     m.libraries = &Win32Libraries();
     m.pdh = &Win32Pdh();
     m.memory = &Win32Memory();
+    m.lowMemory = &Win32LowMemory();
+    m.processes = &Win32Processes();
+    m.tempFiles = &Win32TempFiles();
+    m.profile = &Win32Profile();
+    m.computerName = &Win32ComputerName();
     return m;
 }
 

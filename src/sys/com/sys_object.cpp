@@ -4,7 +4,9 @@
 #include "frame/com/class_table.h"
 #include "frame/com/dual_object.h"
 #include "frame/consent.h"
+#include "smbios/smbios.h"
 #include "sys/com/sys_site.h"
+#include "sys/identity.h"
 #include "sys/script_sleep.h"
 
 namespace fnd::com {
@@ -37,15 +39,27 @@ public:
     // Isys members; those not built yet answer E_NOTIMPL.
 
     STDMETHODIMP get_OSVersion(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_BIOS(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_make(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_model(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_comp_name(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_serial(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_BIOS(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(MachineBios(kit())); });
+    }
+    STDMETHODIMP get_make(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(MachineMaker(kit())); });
+    }
+    STDMETHODIMP get_model(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(MachineModel(kit())); });
+    }
+    STDMETHODIMP get_comp_name(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(MachineComputerName(kit())); });
+    }
+    STDMETHODIMP get_serial(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(MachineSerial(kit())); });
+    }
     STDMETHODIMP get_PSN(BSTR* pVal) override {
         return Ungated(pVal, [] { return AnsiToBstr(""); });
     }
-    STDMETHODIMP get_BUS(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_BUS(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(MachineBuses(kit())); });
+    }
     STDMETHODIMP Sleep(int ms) override {
         ScriptSleep(machine(), ms);
         return S_OK;
@@ -122,10 +136,17 @@ public:
     }
     STDMETHODIMP get_OSProductType(BSTR *) override { return E_NOTIMPL; }
     STDMETHODIMP get_BHOs(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_SMBIOSstring(BSTR, short, BSTR, BSTR *) override { return E_NOTIMPL; }
+    // A null structure or item from script is the empty name, which answers the empty text.
+    STDMETHODIMP get_SMBIOSstring(BSTR structure, short i, BSTR item, BSTR* pVal) override {
+        return Gathered(pVal, [&] {
+            return AnsiToBstr(SmbiosQuery(kit(), BstrToAnsi(structure).c_str(), i, BstrToAnsi(item).c_str()));
+        });
+    }
     STDMETHODIMP get_RunningAppsOnly(LONG *) override { return E_NOTIMPL; }
     STDMETHODIMP put_RunningAppsOnly(LONG) override { return E_NOTIMPL; }
-    STDMETHODIMP get_BIOSID(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_BIOSID(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(ReadBiosId(kit())); });
+    }
     STDMETHODIMP WindowsVersion(BSTR, BSTR *) override { return E_NOTIMPL; }
 
 private:
