@@ -19,7 +19,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
 
 # Bump when the setup below changes, so existing prefixes are made again.
-FND_PREFIX_STAMP_VERSION=1
+FND_PREFIX_STAMP_VERSION=2
 FND_PREFIX_LABEL=WINETEST
 FND_PREFIX_SERIAL=1234ABCD
 
@@ -47,8 +47,11 @@ _fnd_prefix_make() {
   wineserver -w
   # Headless: the null driver gives windows and message boxes without a display. It only
   # takes effect with a new wineserver, so the server is stopped after the settings.
+  # A program that crashes must end with its backtrace on stderr, not wait in the crash
+  # dialog of the debugger (which the null driver would show to nobody).
   {
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f &&
+      wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f &&
       wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans' /f &&
       wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Times New Roman' /d 'Liberation Serif' /f &&
       wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /d 'Liberation Mono' /f

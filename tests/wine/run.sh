@@ -57,6 +57,7 @@ mkdir -p "$FND_WINE_TMP" "$logs"
 wineserver -k >/dev/null 2>&1
 wineserver -w
 trap 'wineserver -k >/dev/null 2>&1' EXIT
+trap 'exit 130' INT TERM
 if ! wineserver -p; then
   abort "wineserver -p failed"
 fi

@@ -42,6 +42,8 @@ try {
 } catch (e) { report("js unknown member", hex(e.number) == "0x800A01B6", "error " + hex(e.number)); }
 JS
 
+# VBScript's own CreateObject needs a host site with IServiceProvider, which Wine's cscript
+# does not give; the host's WScript.CreateObject creates by ProgID the same way.
 cat >"$tmp/progids.vbs" <<'VBS'
 Option Explicit
 Dim classes, c, suffix, o, sys, disk
@@ -54,7 +56,7 @@ For Each c In classes
     On Error Resume Next
     Set o = Nothing
     Err.Clear
-    Set o = CreateObject("Fennodyne." & c & suffix)
+    Set o = WScript.CreateObject("Fennodyne." & c & suffix)
     If Err.Number <> 0 Then
       Report "progid-vbs Fennodyne." & c & suffix, False, "error &H" & Hex(Err.Number) & " " & Err.Description
     Else
@@ -63,8 +65,8 @@ For Each c In classes
     On Error GoTo 0
   Next
 Next
-Set sys = CreateObject("Fennodyne.sys")
-Set disk = CreateObject("Fennodyne.disk")
+Set sys = WScript.CreateObject("Fennodyne.sys")
+Set disk = WScript.CreateObject("Fennodyne.disk")
 WScript.Echo "ControlBuild " & sys.ControlBuild
 Report "vbs sys.ControlBuild", sys.ControlBuild = 121 And TypeName(sys.ControlBuild) = "Integer", _
   TypeName(sys.ControlBuild) & " " & sys.ControlBuild

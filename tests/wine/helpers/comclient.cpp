@@ -310,9 +310,6 @@ HRESULT CallGatedMember(IUnknown* site, std::string& which, bool& outUntouched) 
     which = "sys.OSVersion";
     hr = TryGated<Isys, BSTR>(site, CLSID_sys, IID_Isys, &Isys::get_OSVersion, kBstrSentinel, outUntouched);
     if (hr != E_NOTIMPL) return hr;
-    which = "memory.RAM";
-    hr = TryGated<Imemory, short>(site, CLSID_memory, IID_Imemory, &Imemory::get_RAM, -12345, outUntouched);
-    if (hr != E_NOTIMPL) return hr;
     which = "cpu.nCPUs";
     hr = TryGated<Icpu, short>(site, CLSID_cpu, IID_Icpu, &Icpu::get_nCPUs, -12345, outUntouched);
     if (hr != E_NOTIMPL) return hr;
@@ -321,6 +318,9 @@ HRESULT CallGatedMember(IUnknown* site, std::string& which, bool& outUntouched) 
     if (hr != E_NOTIMPL) return hr;
     which = "sound.NWaveDevices";
     hr = TryGated<Isound, short>(site, CLSID_sound, IID_Isound, &Isound::get_NWaveDevices, -12345, outUntouched);
+    if (hr != E_NOTIMPL) return hr;
+    which = "memory.RAM";
+    hr = TryGated<Imemory, short>(site, CLSID_memory, IID_Imemory, &Imemory::get_RAM, -12345, outUntouched);
     if (hr != E_NOTIMPL) return hr;
     which.clear();
     return E_NOTIMPL;

@@ -352,7 +352,10 @@ void Dispatch(const Module& m) {
         char narrow[64];
         WideCharToMultiByte(CP_ACP, 0, nm.name, -1, narrow, sizeof narrow, nullptr, nullptr);
         std::string n = std::string("getidsofnames-") + nm.cls + "." + narrow;
-        if (!Report(n, SUCCEEDED(hr) && disp, "create " + Hex(hr))) continue;
+        if (FAILED(hr) || !disp) {
+            Report(n, false, "create " + Hex(hr));
+            continue;
+        }
         LPOLESTR name = const_cast<LPOLESTR>(nm.name);
         DISPID id = 12345;
         hr = disp->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
@@ -407,7 +410,10 @@ void Dispatch(const Module& m) {
         IDispatch* d = nullptr;
         std::string n = std::string("invoke-") + r.name;
         hr = CreateDirect(m, *c.clsid, IID_IDispatch, reinterpret_cast<void**>(&d));
-        if (!Report(n, SUCCEEDED(hr) && d, "create " + Hex(hr))) continue;
+        if (FAILED(hr) || !d) {
+            Report(n, false, "create " + Hex(hr));
+            continue;
+        }
         DISPPARAMS none = {nullptr, nullptr, 0, 0};
         VARIANT result;
         VariantInit(&result);
