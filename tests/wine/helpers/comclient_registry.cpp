@@ -109,6 +109,18 @@ void RunRegistry(bool registered) {
         Report("typelib-path", hr == S_OK && Lower(found) == Lower(module),
                Format("%s '%s', expected '%s'", Hex(hr).c_str(), found.c_str(), module.c_str()));
         SysFreeString(path);
+        // The library's own keys: the module as its 32-bit file, its folder as help folder.
+        const std::string version = "TypeLib\\" + libid + "\\1.0";
+        Value file = ReadValue(version + "\\0\\win32", nullptr);
+        Report("typelib-win32-path", Lower(PlainPath(file.text)) == Lower(module),
+               Format("HKCR\\%s\\0\\win32 '%s' (error %ld)", version.c_str(), file.text.c_str(), file.status));
+        Value help = ReadValue(version + "\\HELPDIR", nullptr);
+        std::string folder = module.substr(0, module.rfind('\\'));
+        std::string helpDir = PlainPath(help.text);
+        if (!helpDir.empty() && helpDir.back() == '\\') helpDir.pop_back();
+        Report("typelib-helpdir", Lower(helpDir) == Lower(folder),
+               Format("HKCR\\%s\\HELPDIR '%s' (error %ld), expected '%s'", version.c_str(), help.text.c_str(),
+                      help.status, folder.c_str()));
         if (lib) {
             TLIBATTR* attr = nullptr;
             if (SUCCEEDED(lib->GetLibAttr(&attr))) {
