@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The cpu class on this real processor: its names and record agree with the same decoders run
+# natively on the host's CPUID, the processor count with Wine's, the clock with the host's
+# time-stamp counter, and the benchmark, load and caches answer in range.
+source "$(dirname "$0")/../lib.sh"
+need_bin cpu cpuclient.exe
+native="$FND_ROOT/$FND_BUILD/host/fnd_cpu_native"
+if [ ! -x "$native" ]; then
+  not_ok cpu "$native is missing (make host)"
+  exit 1
+fi
+
+members=(CPUDesc CPUID CpuInfo:FullName CpuInfo:L1Cache CpuInfo:L2Cache CpuInfo:L3Cache CpuInfo:Cpuid1
+  CpuInfo:Unknown nCPUs system.processors BadTsc L1Cache L2Cache ExternalClock ClockFrequency
+  TestClockFrequency IntSpeed TestTime CpuLoad)
+wine_out=$(wine_run "$FND_BIN/cpuclient.exe" "$FND_WINBIN\\Fennodyne.dll" "${members[@]}")
+rc=$?
+if [ "$rc" -ne 0 ]; then
+  not_ok cpu "cpuclient.exe exited with $rc"
+  exit 1
+fi
+host_out=$("$native" decode 586; "$native" tsc)
+
+value() {  # output name
+  sed -n "s/^$2=//p" <<<"$1" | head -n 1
+}
+wine_value() { value "$wine_out" "$1"; }
+host_value() { value "$host_out" "$1"; }
+
+# Every member answered S_OK (a failure prints !0x...).
+failed=$(grep '=!' <<<"$wine_out")
+if [ -n "$failed" ]; then not_ok cpu-results "members failed: $(tr '\n' ' ' <<<"$failed")"; else ok cpu-results; fi
+
+for name in CPUDesc CPUID CpuInfo.FullName CpuInfo.L1Cache CpuInfo.L2Cache CpuInfo.L3Cache; do
+  check "cpu-$name" "$(host_value "$name")" "$(wine_value "$name")"
+done
+# Cpuid1: vendor and leaf 1 words; the top byte of EBX is the initial APIC identifier of the
+# processor the thread ran on, so it is left out.
+strip_apic() { awk '{ printf "%s %s %s %s %s", $1, $2, substr($3, 3), $4, $5 }' <<<"$1"; }
+check cpu-CpuInfo.Cpuid1 "$(strip_apic "$(host_value CpuInfo.Cpuid1)")" "$(strip_apic "$(wine_value CpuInfo.Cpuid1)")"
+check cpu-CpuInfo.unknown-item "" "$(wine_value CpuInfo.Unknown)"
+check cpu-nCPUs "$(wine_value system.processors)" "$(wine_value nCPUs)"
+check cpu-BadTsc 0 "$(wine_value BadTsc)"
+for name in L1Cache L2Cache ExternalClock; do
+  v=$(wine_value "$name")
+  if [[ "$v" =~ ^-?[0-9]+$ ]]; then ok "cpu-$name ($v)"; else not_ok "cpu-$name" "'$v' is not a number"; fi
+done
+
+tsc=$(host_value tsc.kernel)
+source_name="the kernel's TSC calibration"
+if [ -z "$tsc" ]; then
+  tsc=$(host_value tsc.measured)
+  source_name="the TSC measured natively"
+fi
+within() {  # name value reference percent
+  if awk -v v="$2" -v r="$3" -v p="$4" 'BEGIN { d = v - r; if (d < 0) d = -d; exit !(r > 0 && d / r * 100 <= p) }'; then
+    ok "$1 ($2 MHz, $source_name $3 MHz)"
+  else
+    not_ok "$1" "$2 MHz is not within $4 % of $source_name, $3 MHz"
+  fi
+}
+within cpu-TestClockFrequency "$(wine_value TestClockFrequency)" "$tsc" 2
+within cpu-ClockFrequency "$(wine_value ClockFrequency)" "$tsc" 2
+
+speed=$(wine_value IntSpeed)
+time=$(wine_value TestTime)
+# The score is 2000 / seconds per run: one run of TestTime seconds (a run of a second or more),
+# or ten runs of TestTime / 10 (after a first run under a second).
+if awk -v s="$speed" -v t="$time" 'function near(per) { w = 2000 / per; d = s - w; if (d < 0) d = -d; return d / w < 0.001 }
+    BEGIN { if (!(s > 0 && t > 0)) exit 1; exit !((t >= 1.0 && near(t)) || near(t / 10)) }'; then
+  ok "cpu-IntSpeed ($speed, TestTime $time s)"
+else
+  not_ok cpu-IntSpeed "IntSpeed $speed does not follow from TestTime $time"
+fi
+
+load=$(wine_value CpuLoad)
+if [[ "$load" =~ ^-?[0-9]+$ ]] && (( (load >= 0 && load <= 100) || (load >= -5 && load <= -1) )); then
+  ok "cpu-CpuLoad ($load)"
+else
+  not_ok cpu-CpuLoad "'$load' is neither a percentage nor a sentinel"
+fi
