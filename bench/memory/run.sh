@@ -5,14 +5,14 @@
 # It prints figures only; nothing here passes or fails.
 #
 #   bench/memory/run.sh [rounds]     (default 3; the best round of each side is shown)
-# Needs `make host win32` first.
+# Needs `make host win32` first (FND_BENCH_HOST and FND_BENCH_BIN name other build folders).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 : "${FND_ROOT:=$(cd "$here/../.." && pwd)}"
 : "${FND_BUILD:=build}"
 rounds=${1:-3}
-native="$FND_ROOT/$FND_BUILD/host/fnd_memspeed_reference"
-bin="$FND_ROOT/$FND_BUILD/win32/bin"
+native="${FND_BENCH_HOST:-$FND_ROOT/$FND_BUILD/host}/fnd_memspeed_reference"
+bin="${FND_BENCH_BIN:-$FND_ROOT/$FND_BUILD/win32/bin}"
 client="$bin/memclient.exe"
 for f in "$native" "$client" "$bin/Fennodyne.dll"; do
   [ -f "$f" ] || { echo "missing $f (make host win32)"; exit 1; }

@@ -5,3 +5,7 @@ add_executable(memclient ${CMAKE_CURRENT_LIST_DIR}/mem_client.cpp ${CMAKE_SOURCE
 add_dependencies(memclient fnd_idl)
 target_include_directories(memclient PRIVATE ${FND_GEN} ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(memclient PRIVATE ole32 oleaut32 uuid ${FND_STATIC_RUNTIME})
+
+# The firmware reader's stand-in that hands the component a known table (Wine tests only).
+add_executable(fndtablereader ${CMAKE_CURRENT_LIST_DIR}/table_reader.cpp)
+target_link_libraries(fndtablereader PRIVATE ${FND_STATIC_RUNTIME})
