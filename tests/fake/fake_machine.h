@@ -9,6 +9,7 @@
 
 #include "fake/fake_memory.h"
 #include "fake/fake_registry.h"
+#include "fake/fake_storage.h"
 #include "fake/fake_timing.h"
 #include "fake/fake_ui.h"
 #include "fake/fake_version.h"
@@ -39,6 +40,7 @@ struct FakeMachine : platform::Machine {
     Plugged<FakePaths> fakePaths{paths};
     Plugged<FakeInternet> fakeInternet{internet};
     Plugged<FakeMemory> fakeMemory{memory};
+    Plugged<FakeStorage> fakeStorage{storage};
 };
 
 }  // namespace fnd::fake
