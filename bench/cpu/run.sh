@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The processor benchmarks under Wine, printed beside their native references:
+#  - IntSpeed of the component against the same Dhrystone code built natively at the same
+#    optimisation level, and against that code linked into a plain Win32 program (target: a
+#    ratio of at least 0.95, the component adds nothing to the measured loop);
+#  - the clock measurement (TestClockFrequency) against the host's TSC frequency, over several
+#    runs.
+# Needs `make host win32`. Prints only; it never fails a test run.
+#   bench/cpu/run.sh [runs]
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+: "${FND_ROOT:=$(cd "$here/../.." && pwd)}"
+: "${FND_BUILD:=build}"
+runs=${1:-5}
+source "$FND_ROOT/tests/wine/prefix.sh"
+bin="$FND_ROOT/$FND_BUILD/win32/bin"
+native="$FND_ROOT/$FND_BUILD/host/fnd_cpu_native"
+for f in "$bin/Fennodyne.dll" "$bin/cpuclient.exe" "$native"; do
+  [ -e "$f" ] || { echo "missing $f (make host win32)"; exit 1; }
+done
+mkdir -p "$FND_ROOT/$FND_BUILD/wine/tmp"
+FND_WINE_TMP="$FND_ROOT/$FND_BUILD/wine/tmp"
+fnd_prefix_ready || { echo "the Wine prefix could not be made"; exit 1; }
+wineserver -p
+trap 'wineserver -k >/dev/null 2>&1' EXIT
+dll=$(fnd_winpath "$bin/Fennodyne.dll")
+wine regsvr32 /s "$dll" </dev/null >/dev/null 2>&1 || { echo "regsvr32 failed"; exit 1; }
+
+value() { sed -n "s/^$2=//p" <<<"$1" | head -n 1; }
+best() { tr ' ' '\n' | sort -g | tail -n 1; }
+
+echo "== IntSpeed (thousands of Dhrystone 2.1 iterations per second), best of $runs"
+native_scores="" wine_scores="" plain_scores=""
+for ((i = 0; i < runs; i++)); do
+  native_scores+=" $(value "$("$native" dhrystone)" IntSpeed.native)"
+  out=$(wine "$bin/cpuclient.exe" "$dll" IntSpeed IntSpeed.plain </dev/null 2>/dev/null | tr -d '\r')
+  wine_scores+=" $(value "$out" IntSpeed)"
+  plain_scores+=" $(value "$out" IntSpeed.plain)"
+done
+n=$(best <<<"$native_scores"); w=$(best <<<"$wine_scores"); p=$(best <<<"$plain_scores")
+printf '  native (host build, same code and -O level) %10.1f   runs:%s\n' "$n" "$native_scores"
+printf '  plain Win32 program under Wine              %10.1f   runs:%s\n' "$p" "$plain_scores"
+printf '  component IntSpeed under Wine               %10.1f   runs:%s\n' "$w" "$wine_scores"
+awk -v w="$w" -v n="$n" -v p="$p" 'BEGIN {
+  printf "  ratio component / native: %.3f   component / plain program: %.3f   (target >= 0.95)\n", w / n, w / p }'
+
+echo "== TestClockFrequency against the host's TSC frequency, $runs runs"
+host=$("$native" tsc)
+tsc=$(value "$host" tsc.kernel)
+src="kernel calibration"
+[ -n "$tsc" ] || { tsc=$(value "$host" tsc.measured); src="measured natively"; }
+members=()
+for ((i = 0; i < runs; i++)); do members+=(TestClockFrequency); done
+out=$(wine "$bin/cpuclient.exe" "$dll" ClockFrequency "${members[@]}" </dev/null 2>/dev/null | tr -d '\r')
+printf '  host TSC (%s): %s MHz   ClockFrequency: %s MHz\n' "$src" "$tsc" "$(value "$out" ClockFrequency)"
+grep '^TestClockFrequency=' <<<"$out" | sed 's/.*=//' | awk -v t="$tsc" '
+  { d = ($1 - t) / t * 100; s += d; a = d < 0 ? -d : d; if (a > m) m = a
+    printf "  run %d: %5d MHz  deviation %+.3f %%\n", NR, $1, d }
+  END { if (NR) printf "  mean deviation %+.3f %%, largest %.3f %%\n", s / NR, m }'
