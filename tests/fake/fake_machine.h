@@ -7,7 +7,9 @@
 
 #include <utility>
 
+#include "fake/fake_libraries.h"
 #include "fake/fake_memory.h"
+#include "fake/fake_processor.h"
 #include "fake/fake_registry.h"
 #include "fake/fake_storage.h"
 #include "fake/fake_timing.h"
@@ -41,6 +43,10 @@ struct FakeMachine : platform::Machine {
     Plugged<FakeInternet> fakeInternet{internet};
     Plugged<FakeMemory> fakeMemory{memory};
     Plugged<FakeStorage> fakeStorage{storage};
+    Plugged<FakeProcessor> fakeProcessor{processor};
+    Plugged<FakeSystem> fakeSystem{system};
+    Plugged<FakeLibraries> fakeLibraries{libraries};
+    Plugged<FakePdh> fakePdh{pdh, fakeLibraries};
 };
 
 }  // namespace fnd::fake
