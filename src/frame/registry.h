@@ -52,7 +52,7 @@ public:
             [](platform::Handle key, const char* name, void* context) -> int {
                 return (*static_cast<std::remove_reference_t<F>*>(context))(key, name);
             },
-            static_cast<void*>(&f));
+            const_cast<void*>(static_cast<const void*>(&f)));
     }
 
 private:
