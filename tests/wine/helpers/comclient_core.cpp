@@ -94,6 +94,13 @@ void ModuleEntryPoints(const Module& m) {
     }
     ExpectHr("dllcanunloadnow-factories-released", S_OK, m.canUnloadNow());
 
+    // A factory asked for an interface it does not have hands out nothing and keeps nothing.
+    p = reinterpret_cast<void*>(0x1234);
+    hr = m.getClassObject(CLSID_cpu, IID_IDispatch, &p);
+    Report("dllgetclassobject-refused-interface", hr == E_NOINTERFACE && p == nullptr,
+           Format("returned %s with *ppv %p", Hex(hr).c_str(), p));
+    ExpectHr("dllcanunloadnow-after-refused-factory", S_OK, m.canUnloadNow());
+
     // A live object keeps the module; its release lets it go.
     IClassFactory* factory = nullptr;
     m.getClassObject(CLSID_disk, IID_IClassFactory, reinterpret_cast<void**>(&factory));
@@ -439,6 +446,16 @@ void Dispatch(const Module& m) {
     ExpectHr("invoke-unknown-dispid", DISP_E_MEMBERNOTFOUND, hr);
     VariantClear(&result);
 
+    // ControlBuild can only be read.
+    VARIANT value;
+    VariantInit(&value);
+    V_VT(&value) = VT_I2;
+    V_I2(&value) = 5;
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS put = {&value, &named, 1, 1};
+    hr = disp->Invoke(0x14, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr, nullptr);
+    ExpectHr("invoke-put-read-only", DISP_E_MEMBERNOTFOUND, hr);
+
     // The vtable entry directly.
     Isys* sys = nullptr;
     disp->QueryInterface(IID_Isys, reinterpret_cast<void**>(&sys));
@@ -478,6 +495,26 @@ void RunCore() {
     }
     Dispatch(m);
     ExpectHr("dllcanunloadnow-at-end", S_OK, m.canUnloadNow());
+
+    // Unloaded (process detach releases what the module cached) and loaded again, it works
+    // as on the first load.
+    FreeLibrary(m.handle);
+    Report("module-unloaded", GetModuleHandleA(DllPath().c_str()) == nullptr, "still loaded after FreeLibrary");
+    Module again;
+    if (!LoadModule(again)) return;
+    IDispatch* disp = nullptr;
+    HRESULT hr = CreateDirect(again, CLSID_sys, IID_IDispatch, reinterpret_cast<void**>(&disp));
+    if (Report("module-reloaded-create", SUCCEEDED(hr) && disp, Hex(hr))) {
+        DISPPARAMS none = {nullptr, nullptr, 0, 0};
+        VARIANT result;
+        VariantInit(&result);
+        hr = disp->Invoke(0x14, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr);
+        Report("module-reloaded-invoke", hr == S_OK && V_VT(&result) == VT_I2 && V_I2(&result) == 121,
+               Format("%s vt %d", Hex(hr).c_str(), V_VT(&result)));
+        VariantClear(&result);
+        disp->Release();
+    }
+    ExpectHr("module-reloaded-canunloadnow", S_OK, again.canUnloadNow());
 }
 
 }  // namespace client
