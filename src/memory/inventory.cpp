@@ -11,11 +11,12 @@ namespace fnd::memory {
 namespace {
 
 // Smallest formatted lengths that hold every field the inventory reads from a structure.
-constexpr std::uint8_t kProcessorLength = 25;   // status byte at 24
-constexpr std::uint8_t kControllerLength = 15;  // associated slots at 14, handles from 15
-constexpr std::uint8_t kModuleLength = 11;      // enabled size at 10
-constexpr std::uint8_t kArrayLength = 15;       // number of devices, word at 13
-constexpr std::uint8_t kDeviceLength = 21;      // type detail, word at 19
+constexpr std::uint8_t kProcessorLength = 25;           // status byte at 24
+constexpr std::uint8_t kControllerSizeLength = 9;       // maximum module size at 8
+constexpr std::uint8_t kControllerLength = 15;          // associated slots at 14, handles from 15
+constexpr std::uint8_t kModuleLength = 11;              // enabled size at 10
+constexpr std::uint8_t kArrayLength = 15;               // number of devices, word at 13
+constexpr std::uint8_t kDeviceLength = 21;              // type detail, word at 19
 constexpr std::uint8_t kDeviceSpeedLength = 23;         // speed, word at 21
 constexpr std::uint8_t kDeviceManufacturerLength = 24;  // manufacturer string number at 23
 
@@ -65,9 +66,9 @@ void VisitProcessor(InventoryState& state, const std::uint8_t* s) {
 }
 
 void VisitController(InventoryState& state, const std::uint8_t* s) {
-    if (s[1] < kControllerLength) return;
+    if (s[1] < kControllerSizeLength) return;
     state.maxModuleSize = PowerOfTwo16(s[8]);
-    if (state.source == kSourceArray) return;
+    if (state.source == kSourceArray || s[1] < kControllerLength) return;
     state.freeSlots = 0;
     state.installed = 0;
     state.source = kSourceController;

@@ -273,6 +273,40 @@ TEST(MemoryInventory, DeviceFieldsPastTheFormattedLengthAreLeftOut) {
     }
 }
 
+TEST(MemoryInventory, StructuresTooShortForTheirFieldsArePassedOver) {
+    // Each structure one byte shorter than the fields the inventory reads from it; the string
+    // bytes that follow would otherwise be read as those fields.
+    TableBuilder t;
+    t.Add(4, 0x0400, std::vector<std::uint8_t>(24 - 4, 0x03), {"AAAA"});  // 'A' = 0x41 where the status is
+    std::vector<std::uint8_t> controller = {3, 8, 4, 3, 0x0A, 4, 0, 0x80, 0x05, 2};  // ends before the slot count
+    t.Add(5, 0x0500, controller);
+    t.Add(16, 0x1000, {3, 3, 3, 0, 0, 1, 0, 0xFE, 0xFF, 4}, {"x"});
+    t.Add(17, 0x1100, std::vector<std::uint8_t>(20 - 4, 0x00), {"y"});
+    InventoryState state = Walk(t.Done());
+    EXPECT_FALSE(state.details.Has("Processor_CurrentSpeed"));
+    EXPECT_EQ(state.maxModuleSize, 1024);  // the byte is inside: taken
+    EXPECT_EQ(state.source, kSourceNone);
+    EXPECT_EQ(state.slots, 0);
+    EXPECT_EQ(state.details.size(), 0u);
+
+    // A short module of a listed handle, and a short device of the array in use.
+    TableBuilder u;
+    u.Controller(0x0500, 0x0A, 1, {0x0600}).Add(6, 0x0600, {1, 1, 0, 0x00, 0x05, 0x07}, {"DIMM"});
+    state = Walk(u.Done());
+    EXPECT_EQ(state.installed, 0);
+    EXPECT_EQ(state.freeSlots, 0);
+    EXPECT_FALSE(state.details.Has("MemoryModule0_EnabledSize"));
+
+    TableBuilder v;
+    std::vector<std::uint8_t> device(20 - 4, 0);
+    device[0] = 0x00, device[1] = 0x10, device[8] = 0x00, device[9] = 0x01;  // array 0x1000, 256 MB
+    v.Array(0x1000, 3, 1048576, 1).Add(17, 0x1100, device, {"DIMM0"});
+    state = Walk(v.Done());
+    EXPECT_EQ(state.source, kSourceArray);
+    EXPECT_EQ(state.slots, 0);
+    EXPECT_EQ(state.installed, 0);
+}
+
 TEST(MemoryInventory, StringFieldsWithoutAStringAreNull) {
     TableBuilder t;
     std::vector<std::uint8_t> device(27 - 4, 0);
