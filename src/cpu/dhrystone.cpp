@@ -51,6 +51,8 @@ struct Record {
     } variant;
 };
 using Rec_Pointer = Record*;
+// The benchmark's records are 48 bytes on the 32-bit machines it was written for.
+static_assert(sizeof(void*) != 4 || sizeof(Record) == 48, "a Dhrystone record is 48 bytes");
 
 // The benchmark's global variables.
 struct State {
