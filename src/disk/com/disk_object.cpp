@@ -1,5 +1,10 @@
 // The disk class: its automation members are thin wrappers over the core.
 #include "Fennodyne_h.h"
+#include "cpu/cpu.h"
+#include "disk/disk_table.h"
+#include "disk/drive.h"
+#include "disk/maintenance.h"
+#include "disk/throughput.h"
 #include "frame/com/bstr.h"
 #include "frame/com/class_table.h"
 #include "frame/com/dual_object.h"
@@ -9,47 +14,108 @@ namespace {
 
 class DiskObject final : public DualObject<DiskObject, Idisk, &IID_Idisk> {
 public:
-    explicit DiskObject(IUnknown* outer) : DualObject(outer) {}
+    explicit DiskObject(IUnknown* outer) : DualObject(outer), drive_(kit()) {}
 
-    // Members not built yet answer E_NOTIMPL.
-    STDMETHODIMP get_CachedSpeed(float *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_UncachedSpeed(float *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_Used(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_Free(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DrivePath(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP put_DrivePath(BSTR) override { return E_NOTIMPL; }
-    STDMETHODIMP get_Size(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_PartType(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_cluster_size(short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DriveType(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP CalcFreeSpace() override { return E_NOTIMPL; }
-    STDMETHODIMP get_VolName(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_VolSer(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_LastScan(DATE *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_LastOpt(DATE *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_RecycleCurrent(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_RecycleMaxPct(short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_ieCacheCurrent(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_ieCacheMax(LONG *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_CachedSpeed(float* pVal) override {
+        return Gathered(pVal, [this] { return disk::CachedSpeed(drive_, cpu::IsFastProcessor(kit())); });
+    }
+    STDMETHODIMP get_UncachedSpeed(float* pVal) override {
+        return Gathered(pVal, [this] { return disk::UncachedSpeed(drive_, cpu::IsFastProcessor(kit())); });
+    }
+    STDMETHODIMP get_Used(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(drive_.Used()); });
+    }
+    STDMETHODIMP get_Free(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(drive_.Free()); });
+    }
+    STDMETHODIMP get_DrivePath(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(drive_.DrivePath()); });
+    }
+    STDMETHODIMP put_DrivePath(BSTR newVal) override {
+        if (!Gate()) return E_FAIL;
+        drive_.SetDrivePath(BstrToAnsi(newVal).c_str());
+        return S_OK;
+    }
+    STDMETHODIMP get_Size(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(drive_.Size()); });
+    }
+    STDMETHODIMP get_PartType(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(drive_.PartType()); });
+    }
+    STDMETHODIMP get_cluster_size(short* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<short>(drive_.ClusterSizeKB()); });
+    }
+    STDMETHODIMP get_DriveType(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(drive_.DriveType()); });
+    }
+    STDMETHODIMP CalcFreeSpace() override {
+        if (!Gate()) return E_FAIL;
+        drive_.CalcFreeSpace();
+        return S_OK;
+    }
+    STDMETHODIMP get_VolName(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(drive_.VolName()); });
+    }
+    STDMETHODIMP get_VolSer(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(drive_.VolSer()); });
+    }
+    STDMETHODIMP get_LastScan(DATE* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<DATE>(disk::LastScan(kit(), Letter())); });
+    }
+    STDMETHODIMP get_LastOpt(DATE* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<DATE>(disk::LastOpt(kit(), Letter())); });
+    }
+    STDMETHODIMP get_RecycleCurrent(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(disk::RecycleCurrent(kit(), Letter())); });
+    }
+    STDMETHODIMP get_RecycleMaxPct(short* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<short>(disk::RecycleMaxPct(kit(), Letter())); });
+    }
+    STDMETHODIMP get_ieCacheCurrent(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(disk::IeCacheCurrent(kit())); });
+    }
+    STDMETHODIMP get_ieCacheMax(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(disk::IeCacheMax(kit())); });
+    }
     STDMETHODIMP get_nsCacheCurrent(LONG* pVal) override {
         return Ungated(pVal, [] { return 0L; });
     }
     STDMETHODIMP get_nsCacheMax(LONG* pVal) override {
         return Ungated(pVal, [] { return 0L; });
     }
-    STDMETHODIMP get_TempFileUsage(LONG *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_TempFileUsage(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(disk::TempFileUsage(kit())); });
+    }
     STDMETHODIMP get_TypicalRole(BSTR* pVal) override {
         return Ungated(pVal, [] { return AnsiToBstr(""); });
     }
-    STDMETHODIMP get_DiskInfo(short, short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DiskDetail(short, short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DiskDetailName(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DiskDetailValue(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_TempPath(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_ieCachePath(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_DiskInfo(short index, short* pVal) override {
+        return Gathered(pVal, [this, index] { return static_cast<short>(disk::DiskInfo(kit(), index)); });
+    }
+    STDMETHODIMP get_DiskDetail(short index, short* pVal) override {
+        return Ungated(pVal, [this, index] { return static_cast<short>(disk::DiskDetail(machine(), index)); });
+    }
+    STDMETHODIMP get_DiskDetailName(BSTR* pVal) override {
+        return Ungated(pVal, [this] { return AnsiToBstr(disk::DiskDetailName(machine())); });
+    }
+    STDMETHODIMP get_DiskDetailValue(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(disk::DiskDetailValue(machine())); });
+    }
+    STDMETHODIMP get_TempPath(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(disk::TempPath(kit())); });
+    }
+    STDMETHODIMP get_ieCachePath(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(disk::IeCachePath(kit())); });
+    }
     STDMETHODIMP get_nsCachePath(BSTR* pVal) override {
         return Ungated(pVal, [] { return AnsiToBstr(""); });
     }
+
+private:
+    // The drive letter the maintenance members look at: the drive path's first character.
+    char Letter() const { return drive_.DrivePath()[0]; }
+
+    disk::Drive drive_;
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/win32/win32_cpu_areas.h"
 #include "platform/win32/win32_firmware.h"
 #include "platform/win32/win32_memory.h"
+#include "platform/win32/win32_storage.h"
 
 namespace fnd::platform {
 
@@ -38,6 +39,7 @@ Machine Wire() {
     m.tempFiles = &Win32TempFiles();
     m.profile = &Win32Profile();
     m.computerName = &Win32ComputerName();
+    m.storage = &Win32Storage();
     return m;
 }
 
