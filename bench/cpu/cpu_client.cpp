@@ -5,8 +5,10 @@
 //
 // Members: CPUDesc CPUID nCPUs ClockFrequency IntSpeed BadTsc CpuLoad L1Cache L2Cache
 // ExternalClock TestClockFrequency TestTime CpuInfo:<item>, and two of the program's own:
-// system.processors (GetSystemInfo here) and IntSpeed.plain (the same Dhrystone code linked
-// into this program and scored the same way, timed with the precision counter).
+// system.processors (GetSystemInfo here), IntSpeed.plain (the same Dhrystone code linked
+// into this program and scored the same way, timed with the precision counter) and
+// divide.cycles (the component's divide loop timed with the time-stamp counter: processor
+// cycles per division on this processor).
 #include <windows.h>
 #include <oleauto.h>
 
@@ -16,6 +18,7 @@
 
 #include "Fennodyne_h.h"
 #include "cpu/dhrystone.h"
+#include "platform/win32/win32_cpu_areas.h"
 
 namespace {
 
@@ -61,6 +64,24 @@ double PlainIntSpeed() {
     } while (runs < 10 && total / runs < 1.0);
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
     return 2000.0 / (total / runs);
+}
+
+// The best of five timings of 12000 passes, in time-stamp counts per division.
+double DivideCycles() {
+    fnd::platform::Processor& processor = fnd::platform::Win32Processor();
+    const std::uint32_t passes = 12000;
+    double best = 1e300;
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+    for (int run = 0; run < 5; ++run) {
+        processor.Cpuid(0);
+        const std::uint64_t start = processor.ReadTimeStampCounter();
+        processor.DivideLoop(passes);
+        const std::uint64_t end = processor.ReadTimeStampCounter();
+        const double cycles = static_cast<double>(end - start) / (passes * 14.0);
+        if (cycles < best) best = cycles;
+    }
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+    return best;
 }
 
 }  // namespace
@@ -143,6 +164,8 @@ int main(int argc, char** argv) {
             SYSTEM_INFO info{};
             GetSystemInfo(&info);
             std::printf("system.processors=%lu\n", static_cast<unsigned long>(info.dwNumberOfProcessors));
+        } else if (member == "divide.cycles") {
+            std::printf("divide.cycles=%.2f\n", DivideCycles());
         } else if (member == "IntSpeed.plain") {
             std::printf("IntSpeed.plain=%.3f\n", PlainIntSpeed());
         } else {

@@ -57,3 +57,6 @@ grep '^TestClockFrequency=' <<<"$out" | sed 's/.*=//' | awk -v t="$tsc" '
   { d = ($1 - t) / t * 100; s += d; a = d < 0 ? -d : d; if (a > m) m = a
     printf "  run %d: %5d MHz  deviation %+.3f %%\n", NR, $1, d }
   END { if (NR) printf "  mean deviation %+.3f %%, largest %.3f %%\n", s / NR, m }'
+out=$(wine "$bin/cpuclient.exe" "$dll" divide.cycles </dev/null 2>/dev/null | tr -d '\r')
+printf '  divide loop: %s counter cycles per 32-bit DIV here (the class table assumes 13 to 41)\n' \
+  "$(value "$out" divide.cycles)"

@@ -12,7 +12,7 @@ fi
 
 members=(CPUDesc CPUID CpuInfo:FullName CpuInfo:L1Cache CpuInfo:L2Cache CpuInfo:L3Cache CpuInfo:Cpuid1
   CpuInfo:Unknown nCPUs system.processors BadTsc L1Cache L2Cache ExternalClock ClockFrequency
-  TestClockFrequency IntSpeed TestTime CpuLoad)
+  TestClockFrequency IntSpeed TestTime CpuLoad divide.cycles)
 wine_out=$(wine_run "$FND_BIN/cpuclient.exe" "$FND_WINBIN\\Fennodyne.dll" "${members[@]}")
 rc=$?
 if [ "$rc" -ne 0 ]; then
@@ -61,6 +61,15 @@ within() {  # name value reference percent
 }
 within cpu-TestClockFrequency "$(wine_value TestClockFrequency)" "$tsc" 2
 within cpu-ClockFrequency "$(wine_value ClockFrequency)" "$tsc" 2
+
+# The divide loop's machine code really runs its divisions: a 32-bit DIV costs a few to a few
+# dozen cycles on any processor (a loop that skipped them would show about none).
+cycles=$(wine_value divide.cycles)
+if awk -v c="$cycles" 'BEGIN { exit !(c >= 2 && c <= 100) }'; then
+  ok "cpu-divide-loop ($cycles cycles per division)"
+else
+  not_ok cpu-divide-loop "'$cycles' cycles per division"
+fi
 
 speed=$(wine_value IntSpeed)
 time=$(wine_value TestTime)
