@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# Firmware tables under Wine. The real fndbios.exe reads the table that Wine's firmware
+# interface builds from the host's DMI information, and the component's SMBIOSstring answers
+# for it agree with dmidecode --from-dump of the same bytes, whatever the host; its BIOSID
+# command fails here (no 'FIRM' provider) with its own error text. Then a stand-in installed as
+# fndbios.exe hands the component known tables and failures, and JScript reads them through
+# SMBIOSstring and the identity members.
+source "$(dirname "$0")/../lib.sh"
+need_bin smbios smbiosclient.exe
+need_bin smbios fndbios.exe
+need_bin smbios fakebios.exe
+
+tmp="$FND_WINE_TMP/smbios"
+mkdir -p "$tmp"
+system32="$WINEPREFIX/drive_c/windows/system32"
+dll="$FND_WINBIN\\Fennodyne.dll"
+client() { timeout -k 5 120 wine "$FND_BIN/smbiosclient.exe" "$dll" "$@" </dev/null 2>>"$tmp/stderr" | tr -d '\r'; }
+value() { awk -v k="$2=" 'index($0, k) == 1 { print substr($0, length(k) + 1); exit }' <<<"$1"; }
+# The reader program installs into the system folder, as the set-up does.
+install_reader() { cp "$1" "$system32/fndbios.exe"; }
+unset_fakes() { for v in $(env | sed -n 's/^\(FND_FAKEBIOS_[A-Z_]*\)=.*/\1/p'); do unset "$v"; done; }
+
+# --- The real reader program on Wine's table ---
+install_reader "$FND_BIN/fndbios.exe"
+rm -f "$tmp/raw.bin"
+wine "$FND_BIN/fndbios.exe" RAW ">$(winpath "$tmp/raw.bin")" </dev/null >/dev/null 2>&1
+rc=$?
+if [ "$rc" -ne 0 ] || [ ! -s "$tmp/raw.bin" ]; then
+  not_ok smbios-reader-raw "exit code $rc, output $(wc -c <"$tmp/raw.bin" 2>/dev/null || echo none)"
+else
+  ok "smbios-reader-raw ($(wc -c <"$tmp/raw.bin") bytes)"
+  python3 "$FND_ROOT/../shared/testdata/tools/mkdmidump.py" table "$tmp/raw.bin" "$tmp/dump.bin" 2 4 >/dev/null 2>&1 ||
+    python3 - "$tmp/raw.bin" "$tmp/dump.bin" <<'PY'
+import struct, sys
+t = open(sys.argv[1], "rb").read()
+ep = bytearray(b"_SM_" + bytes(12) + b"_DMI_" + bytes(11))
+ep[5], ep[6], ep[7] = 0x1F, 2, 4
+struct.pack_into("<HIH", ep, 0x16, len(t), 0x20, 0)
+ep[0x1E] = 0x24
+ep[0x15] = (-sum(ep[0x10:0x1F])) & 0xFF
+ep[4] = (-sum(ep[0:0x1F])) & 0xFF
+open(sys.argv[2], "wb").write(bytes(ep) + t)
+PY
+  pairs=(
+    "BIOS|Vendor:bios-vendor" "BIOS|Version:bios-version" "BIOS|Release Date:bios-release-date"
+    "System|Manufacturer:system-manufacturer" "System|Product Name:system-product-name"
+    "System|Version:system-version" "System|Serial Number:system-serial-number" "System|UUID:system-uuid"
+    "Baseboard|Manufacturer:baseboard-manufacturer" "Baseboard|Product Name:baseboard-product-name"
+    "Baseboard|Version:baseboard-version" "Baseboard|Serial Number:baseboard-serial-number"
+    "Chassis|Manufacturer:chassis-manufacturer" "Chassis|Version:chassis-version"
+    "Chassis|Serial Number:chassis-serial-number" "Chassis|Asset Tag Number:chassis-asset-tag")
+  requests=()
+  for p in "${pairs[@]}"; do
+    field=${p%%:*}
+    requests+=("q=${field%%|*}|1|${field#*|}")
+  done
+  answers=$(client "${requests[@]}")
+  for p in "${pairs[@]}"; do
+    field=${p%%:*} keyword=${p#*:}
+    ours=$(value "$answers" "q=${field%%|*}|1|${field#*|}")
+    theirs=$(dmidecode --from-dump "$tmp/dump.bin" -s "$keyword" 2>/dev/null | head -n 1)
+    if [ "$keyword" = system-uuid ]; then
+      # The table is version 2.4: the decoder prints the bytes in order, with dashes.
+      theirs=$(tr -d '-' <<<"$theirs" | tr 'A-F' 'a-f')
+    else
+      # By design: string 0 is our empty text; the decoder shows control bytes as '.'.
+      ours=$(printf '%s' "$ours" | LC_ALL=C tr '\001-\037\177-\377' '.')
+      [ -z "$ours" ] && [ "$theirs" = "Not Specified" ] && theirs=""
+    fi
+    check "smbios-wine-table $field" "$theirs" "$ours"
+  done
+fi
+
+# BIOSID: no legacy ROM area is offered here, so the command fails with its own text.
+rm -f "$tmp/id.txt"
+wine "$FND_BIN/fndbios.exe" BIOSID ">$(winpath "$tmp/id.txt")" </dev/null >/dev/null 2>&1
+rc=$?
+text=$(cat "$tmp/id.txt" 2>/dev/null)
+if [ "$rc" -ne 0 ] && [ -n "$text" ]; then ok "smbios-reader-biosid-fails ($rc: $text)"; else not_ok smbios-reader-biosid-fails "exit code $rc, text '$text'"; fi
+check smbios-BIOSID-empty "" "$(value "$(client BIOSID)" BIOSID)"
+
+# --- A stand-in reader with known tables ---
+install_reader "$FND_BIN/fakebios.exe"
+python3 "$FND_ROOT/tests/wine/smbios/make_table.py" "$tmp/table.bin"
+export FND_FAKEBIOS_RAW_FILE
+FND_FAKEBIOS_RAW_FILE=$(winpath "$tmp/table.bin")
+export FND_FAKEBIOS_BIOSID_TEXT="FAKE-ID 1.0"
+
+cat >"$tmp/identity.js" <<'JS'
+var s = new ActiveXObject("Fennodyne.sys");
+function show(name, value) { WScript.Echo(name + "=" + String(value).replace(/\n/g, "\\n")); }
+show("BIOS", s.BIOS);
+show("make", s.make);
+show("model", s.model);
+show("serial", s.serial);
+show("BIOSID", s.BIOSID);
+show("PSN", s.PSN);
+show("speed", s.SMBIOSstring("processor", 1, "current speed (mhz)"));
+show("family", s.SMBIOSstring("Processor", 0, "Processor Family"));
+show("status", s.SMBIOSstring("Processor", -3, "Status"));
+show("voltage", s.SMBIOSstring("Processor", 1, "Voltage"));
+show("cpuserial", s.SMBIOSstring("Processor", 1, "Serial Number"));
+show("chassis", s.SMBIOSstring("Chassis", 1, "Chassis Type"));
+show("oem", s.SMBIOSstring("OEM String", 1, "Count/Strings"));
+show("size", s.SMBIOSstring("Memory Device", 1, "Size"));
+show("second", s.SMBIOSstring("Memory Device", 2, "Size"));
+show("unknown", s.SMBIOSstring("No Such Structure", 1, "Size"));
+JS
+wine "$FND_BIN/msgbox.exe" "Fennodyne Utility" OK 30000 >"$tmp/box.txt" 2>&1 </dev/null &
+box=$!
+js=$(timeout -k 5 120 wine cscript //nologo "$(winpath "$tmp/identity.js")" </dev/null 2>>"$tmp/stderr" | tr -d '\r')
+wait "$box" || not_ok smbios-js-consent "no consent prompt was answered"
+expect=(
+  "BIOS=Phoenix A05 07/24/2002" "make=Fennodyne Labs" "model=Model 7" "serial=SN-0042" "BIOSID=FAKE-ID 1.0" "PSN="
+  "speed=1400" "family=Pentium 4" "status=Populated, Enabled" "voltage=Currently 1.2V" "cpuserial="
+  "chassis=Desktop, Lockable" "oem=2\\nFirst line\\nSecond line\\n" "size=512 KB" "second=" "unknown=")
+for e in "${expect[@]}"; do
+  name=${e%%=*}
+  check "smbios-js-$name" "${e#*=}" "$(value "$js" "$name")"
+done
+
+# Failures of the reader: no table, the identity members fall back, nothing breaks.
+unset_fakes
+export FND_FAKEBIOS_RAW_EXIT=3 FND_FAKEBIOS_RAW_TEXT="stand-in reader says no"
+out=$(client "q=BIOS|1|Vendor" make serial null)
+check smbios-error-exit-query "" "$(value "$out" "q=BIOS|1|Vendor")"
+check smbios-error-exit-make "" "$(value "$out" make)"
+check smbios-null-names "" "$(value "$out" null)"
+
+unset_fakes
+export FND_FAKEBIOS_RAW_FILL=16384
+check smbios-output-fills-buffer "" "$(value "$(client "q=BIOS|1|Vendor")" "q=BIOS|1|Vendor")"
+
+unset_fakes
+export FND_FAKEBIOS_RAW_FILL=16383
+out=$(client "q=BIOS|1|Vendor" "q=OEM String|1|Count/Strings")
+rc=$?
+if [ "$rc" -eq 0 ] && grep -q '^q=BIOS|1|Vendor=' <<<"$out"; then ok "smbios-junk-table"; else not_ok smbios-junk-table "client exit $rc: $out"; fi
+
+# A reader that hangs is ended after the 20-second wait and the component goes on.
+unset_fakes
+export FND_FAKEBIOS_RAW_FILE
+FND_FAKEBIOS_RAW_FILE=$(winpath "$tmp/table.bin")
+export FND_FAKEBIOS_RAW_SLEEP=60000
+start=$(date +%s)
+out=$(client "q=BIOS|1|Vendor")
+took=$(( $(date +%s) - start ))
+if [ "$(value "$out" "q=BIOS|1|Vendor")" = "" ] && [ "$took" -lt 45 ]; then
+  ok "smbios-hanging-reader (${took} s)"
+else
+  not_ok smbios-hanging-reader "answer '$(value "$out" "q=BIOS|1|Vendor")' after ${took} s"
+fi
+if ls "$WINEPREFIX"/drive_c/users/*/AppData/Local/Temp/fndbios-*.tmp >/dev/null 2>&1 ||
+   ls "$WINEPREFIX"/drive_c/users/*/Temp/fndbios-*.tmp >/dev/null 2>&1; then
+  not_ok smbios-no-temp-files "output files were left in the temporary folder"
+else
+  ok smbios-no-temp-files
+fi
+unset_fakes
+
+# The real reader goes back for whoever comes next.
+install_reader "$FND_BIN/fndbios.exe"
