@@ -59,12 +59,13 @@ bool PlainHostCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
-// The host exactly as written between "://" and the port or path. Only letters, digits, '-',
+// The host exactly as written between the scheme's "://" and the port or path. Only letters, digits, '-',
 // '.' and a numeric port may stand there: escapes, user names and other separators are where a
 // URL splitter and the browser can disagree about the host, so such a URL is refused.
 bool WrittenHost(const char* url, std::string* host) {
-    const char* start = std::strstr(url, "://");
-    if (!start) return false;
+    const char* start = url;
+    while ((*start >= 'a' && *start <= 'z') || (*start >= 'A' && *start <= 'Z')) ++start;
+    if (start == url || std::strncmp(start, "://", 3) != 0) return false;
     start += 3;
     const char* p = start;
     while (*p && PlainHostCharacter(*p)) ++p;

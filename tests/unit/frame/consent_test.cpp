@@ -175,6 +175,8 @@ TEST(SiteLock, PagesByHostAndScheme) {
         {"file:///C:/{P}/report.html", false, false},
         {"about:blank", false, false},
         {"javascript:'{P}'", false, false},
+        {"javascript:'http://{P}/'", false, false},
+        {"http:x//{P}/", false, false},
         {longHost, false, false},
         // Where a splitter and the browser could disagree about the host: refused.
         {"http://{P}%2F@evil.example/", false, false},
