@@ -7,9 +7,10 @@
 #include "cpu/dhrystone.h"
 #include "cpu/identify.h"
 #include "cpu/load.h"
+#include "frame/registry.h"
 #include "platform/machine.h"
-#include "platform/registry.h"
 #include "platform/system_info.h"
+#include "platform/types.h"
 #include "smbios/smbios.h"
 
 namespace fnd::cpu {
@@ -29,17 +30,8 @@ platform::SystemInfo SystemInformation(platform::Machine& machine) {
 
 // The DWORD "~MHz" of the first processor under HKEY_LOCAL_MACHINE, 0 when missing.
 std::uint32_t RegistryMhz(platform::Machine& machine) {
-    if (!machine.registry) return 0;
-    platform::Registry& registry = *machine.registry;
-    platform::Handle key = 0;
-    if (registry.RegOpenKeyExA(platform::kHkeyLocalMachine, kCentralProcessorKey, platform::kKeyRead, &key) !=
-        platform::kErrorSuccess)
-        return 0;
-    std::uint32_t value = 0, type = 0, size = sizeof value;
-    const long status = registry.RegQueryValueExA(key, kMhzValue, &type, reinterpret_cast<std::uint8_t*>(&value),
-                                                  &size);
-    registry.RegCloseKey(key);
-    if (status != platform::kErrorSuccess || type != platform::kRegDword || size != sizeof value) return 0;
+    std::uint32_t value = 0;
+    RegGetDword(machine, platform::kHkeyLocalMachine, kCentralProcessorKey, kMhzValue, &value, 0);
     return value;
 }
 
