@@ -277,6 +277,19 @@ void RunConsent() {
             other->Release();
         }
         ExpectGated("consent-gated-after-ok", nullptr, S_OK);
+        // The third operation of the extended site table, past the gate.
+        if (ISysSite* ex = SiteTable(sys)) {
+            BSTR path = nullptr;
+            HRESULT hr = ex->DeviceKeyPath(&path);
+            if (hr == E_NOTIMPL) {
+                Skip("consent-devicekeypath-after-ok", "DeviceKeyPath is not built yet");
+            } else {
+                Report("consent-devicekeypath-after-ok", hr == S_OK && path != nullptr,
+                       Format("%s, string %p", Hex(hr).c_str(), static_cast<void*>(path)));
+            }
+            SysFreeString(path);
+            ex->Release();
+        }
         watch.Check("consent-no-prompt-after-ok");
     }
     sys->Release();
