@@ -1,0 +1,135 @@
+// A client of the disk class under Wine: opens the consent gate through the exported Enable3,
+// creates Fennodyne.disk and runs the steps asked for through IDispatch, printing one
+// "Name=value" line per read ("Name=!0x80004005" for a failed call) and a "put Name: ok" or
+// "call Name: ok" line per write or method call.
+//
+//   diskclient.exe <path of Fennodyne.dll> <step>...
+//
+// Steps: Name (property get), Name(3) (property get with a short argument), Name=text
+// (property put), Name() (method call).
+#include <windows.h>
+#include <oleauto.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Fennodyne_h.h"
+
+namespace {
+
+std::wstring Wide(const std::string& text) {
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(length > 0 ? length - 1 : 0), L'\0');
+    if (length > 1) MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &out[0], length);
+    return out;
+}
+
+std::string Narrow(BSTR text) {
+    const int length = WideCharToMultiByte(CP_ACP, 0, text, SysStringLen(text), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, SysStringLen(text), &out[0], length, nullptr, nullptr);
+    return out;
+}
+
+void PrintFailure(const std::string& name, HRESULT hr) {
+    std::printf("%s=!0x%08lX\n", name.c_str(), static_cast<unsigned long>(hr));
+}
+
+// Runs one step against the object.
+void Step(IDispatch* object, const std::string& step) {
+    std::string name = step, argument;
+    WORD kind = DISPATCH_PROPERTYGET;
+    bool hasArgument = false;
+    const std::size_t equals = step.find('=');
+    const std::size_t paren = step.find('(');
+    if (equals != std::string::npos) {
+        name = step.substr(0, equals);
+        argument = step.substr(equals + 1);
+        kind = DISPATCH_PROPERTYPUT;
+    } else if (paren != std::string::npos && step.back() == ')') {
+        name = step.substr(0, paren);
+        argument = step.substr(paren + 1, step.size() - paren - 2);
+        if (argument.empty())
+            kind = DISPATCH_METHOD;
+        else
+            hasArgument = true;
+    }
+    std::wstring wideName = Wide(name);
+    LPOLESTR names[] = {&wideName[0]};
+    DISPID id = 0;
+    HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    if (FAILED(hr)) return PrintFailure(step, hr);
+
+    VARIANT arg;
+    VariantInit(&arg);
+    DISPID putId = DISPID_PROPERTYPUT;
+    DISPPARAMS params = {nullptr, nullptr, 0, 0};
+    if (kind == DISPATCH_PROPERTYPUT) {
+        arg.vt = VT_BSTR;
+        arg.bstrVal = SysAllocString(Wide(argument).c_str());
+        params = {&arg, &putId, 1, 1};
+    } else if (hasArgument) {
+        arg.vt = VT_I2;
+        arg.iVal = static_cast<SHORT>(std::atoi(argument.c_str()));
+        params = {&arg, nullptr, 1, 0};
+    }
+    VARIANT result;
+    VariantInit(&result);
+    hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &params, &result, nullptr, nullptr);
+    VariantClear(&arg);
+    if (FAILED(hr)) return PrintFailure(step, hr);
+    if (kind != DISPATCH_PROPERTYGET) {
+        std::printf("%s %s: ok\n", kind == DISPATCH_PROPERTYPUT ? "put" : "call", name.c_str());
+        return;
+    }
+    if (result.vt == VT_R4 || result.vt == VT_R8 || result.vt == VT_DATE) {
+        const double value = result.vt == VT_R4 ? result.fltVal : result.dblVal;
+        std::printf("%s=%.6f\n", step.c_str(), value);
+    } else {
+        VARIANT text;
+        VariantInit(&text);
+        if (SUCCEEDED(VariantChangeType(&text, &result, 0, VT_BSTR))) {
+            std::string value;
+            for (char c : Narrow(text.bstrVal)) value += c == '\n' ? std::string("\\n") : std::string(1, c);
+            std::printf("%s=%s\n", step.c_str(), value.c_str());
+        } else {
+            std::printf("%s=?vt%d\n", step.c_str(), result.vt);
+        }
+        VariantClear(&text);
+    }
+    VariantClear(&result);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: diskclient <Fennodyne.dll> <step>...\n");
+        return 2;
+    }
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    HMODULE module = LoadLibraryA(argv[1]);
+    if (!module) {
+        std::fprintf(stderr, "cannot load %s (%lu)\n", argv[1], GetLastError());
+        return 4;
+    }
+    auto enable = reinterpret_cast<void(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(module, "Enable3")));
+    if (!enable) {
+        std::fprintf(stderr, "Enable3 is not exported\n");
+        return 4;
+    }
+    enable();
+    CoInitialize(nullptr);
+    IDispatch* disk = nullptr;
+    const HRESULT hr =
+        CoCreateInstance(CLSID_disk, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&disk));
+    if (FAILED(hr) || !disk) {
+        std::fprintf(stderr, "CoCreateInstance(Fennodyne.disk) failed: 0x%08lX\n", static_cast<unsigned long>(hr));
+        return 4;
+    }
+    for (int i = 2; i < argc; ++i) Step(disk, argv[i]);
+    disk->Release();
+    CoUninitialize();
+    return 0;
+}
