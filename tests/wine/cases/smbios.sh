@@ -158,5 +158,23 @@ else
 fi
 unset_fakes
 
+# The 95/98/Me path for real: the client set to Windows 98 searches the ROM area in place. Under
+# Wine nothing is mapped there, so the guarded read finds no table instead of faulting, and the
+# identity members fall back on the registry. The stand-in reader still offers the known table
+# and an id, so answers from it would show the NT path was taken.
+export FND_FAKEBIOS_RAW_FILE FND_FAKEBIOS_BIOSID_TEXT="NT PATH"
+FND_FAKEBIOS_RAW_FILE=$(winpath "$tmp/table.bin")
+check smbios-nt-path-sees-the-reader "Phoenix" "$(value "$(client "q=BIOS|1|Vendor")" "q=BIOS|1|Vendor")"
+wine reg add 'HKCU\Software\Wine\AppDefaults\smbiosclient.exe' /v Version /d win98 /f >/dev/null 2>&1
+out=$(client "q=BIOS|1|Vendor" BIOSID BIOS BUS make)
+rc=$?
+wine reg delete 'HKCU\Software\Wine\AppDefaults\smbiosclient.exe' /f >/dev/null 2>&1
+if [ "$rc" -eq 0 ] && [ "$(value "$out" "q=BIOS|1|Vendor")" = "" ] && [ "$(value "$out" BIOSID)" = "" ] &&
+   [ "$(value "$out" BIOS)" = " " ] && ! grep -q '=!' <<<"$out"; then
+  ok smbios-win98-rom-area-guarded
+else
+  not_ok smbios-win98-rom-area-guarded "client exit $rc: $(tr '\n' ' ' <<<"$out")"
+fi
+
 # The real reader goes back for whoever comes next.
 install_reader "$FND_BIN/fndbios.exe"
