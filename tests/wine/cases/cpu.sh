@@ -88,3 +88,50 @@ if [[ "$load" =~ ^-?[0-9]+$ ]] && (( (load >= 0 && load <= 100) || (load >= -5 &
 else
   not_ok cpu-CpuLoad "'$load' is neither a percentage nor a sentinel"
 fi
+
+# --- The Windows 98 family: cpuclient.exe sees Windows 98, and the dynamic-data statistics
+# server answers from fixture keys (Wine keeps HKEY_DYN_DATA in the running wineserver).
+reg_file() {  # path content
+  printf 'REGEDIT4\r\n\r\n%s\r\n' "$2" >"$1"
+}
+fixture="$FND_WINE_TMP/cpu-perfstats.reg"
+cleanup="$FND_WINE_TMP/cpu-perfstats-cleanup.reg"
+reg_file "$fixture" '[HKEY_DYN_DATA\PerfStats\StartSrv]
+"KERNEL"=hex:01,00,00,00
+
+[HKEY_DYN_DATA\PerfStats\StartStat]
+"KERNEL\\CPUUsage"=hex:01,00,00,00
+
+[HKEY_DYN_DATA\PerfStats\StatData]
+"KERNEL\\CPUUsage"=hex:17,00,00,00
+
+[HKEY_DYN_DATA\PerfStats\StopSrv]
+"KERNEL"=hex:01,00,00,00'
+reg_file "$cleanup" '[-HKEY_DYN_DATA\PerfStats\StartSrv]
+
+[-HKEY_DYN_DATA\PerfStats\StartStat]
+
+[-HKEY_DYN_DATA\PerfStats\StopSrv]
+
+[HKEY_DYN_DATA\PerfStats\StatData]
+"KERNEL\\CPUUsage"=-'
+appdefaults='HKCU\Software\Wine\AppDefaults\cpuclient.exe'
+restore() {
+  wine reg delete "$appdefaults" /f </dev/null >/dev/null 2>&1
+  wine regedit /s "$(winpath "$cleanup")" </dev/null >/dev/null 2>&1
+}
+trap restore EXIT
+if ! wine regedit /s "$(winpath "$fixture")" </dev/null >/dev/null 2>&1 ||
+  ! wine reg add "$appdefaults" /v Version /d win98 /f </dev/null >/dev/null 2>&1; then
+  not_ok cpu-98 "the Windows 98 settings could not be made"
+  exit 0
+fi
+wine98_out=$(wine_run "$FND_BIN/cpuclient.exe" "$FND_WINBIN\\Fennodyne.dll" CpuLoad ClockFrequency nCPUs \
+  system.processors CPUDesc)
+w98() { value "$wine98_out" "$1"; }
+check cpu-98-CpuLoad 23 "$(w98 CpuLoad)"
+# No "~MHz" on this family: the clock is measured.
+within cpu-98-ClockFrequency "$(w98 ClockFrequency)" "$tsc" 2
+# Wine's first megabyte holds no processor records, so the count is GetSystemInfo's.
+check cpu-98-nCPUs "$(w98 system.processors)" "$(w98 nCPUs)"
+check cpu-98-CPUDesc "$(host_value CPUDesc)" "$(w98 CPUDesc)"
