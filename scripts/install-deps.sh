@@ -15,6 +15,8 @@ packages=(
   dmidecode hdparm
   # host memory copy bandwidth beside the memory benchmark
   mbw
+  # the same file access pattern as the disk benchmark, natively
+  fio
 )
 
 missing=()
