@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
   # host build and tests
   cmake make g++ googletest libgtest-dev libbenchmark-dev clang python3
+  # the 32-bit native reference of the integer benchmark
+  g++-multilib
   # Win32 build: compiler, widl, Windows IDL files
   g++-mingw-w64-i686 mingw-w64-tools libwine-dev
   # Wine, 32-bit

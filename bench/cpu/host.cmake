@@ -14,3 +14,18 @@ if(benchmark_FOUND)
   target_include_directories(fnd_cpu_bench PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(fnd_cpu_bench PRIVATE benchmark::benchmark)
 endif()
+
+# The same Dhrystone code as a 32-bit native program, when the host compiler has 32-bit
+# libraries (g++-multilib).
+include(CheckCXXSourceCompiles)
+set(CMAKE_REQUIRED_FLAGS -m32)
+set(CMAKE_REQUIRED_LINK_OPTIONS -m32)
+check_cxx_source_compiles("#include <cstdio>\nint main() { std::puts(\"\"); }" FND_HOST_HAS_M32)
+unset(CMAKE_REQUIRED_FLAGS)
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
+if(FND_HOST_HAS_M32)
+  add_executable(fnd_dhrystone32 ${CMAKE_CURRENT_LIST_DIR}/dhrystone_native.cpp ${CMAKE_SOURCE_DIR}/src/cpu/dhrystone.cpp)
+  target_include_directories(fnd_dhrystone32 PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(fnd_dhrystone32 PRIVATE -m32 ${FND_BENCH_RELEASE_FLAGS})
+  target_link_options(fnd_dhrystone32 PRIVATE -m32)
+endif()

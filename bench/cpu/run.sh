@@ -15,6 +15,7 @@ runs=${1:-5}
 source "$FND_ROOT/tests/wine/prefix.sh"
 bin="$FND_ROOT/$FND_BUILD/win32/bin"
 native="$FND_ROOT/$FND_BUILD/host/fnd_cpu_native"
+native32="$FND_ROOT/$FND_BUILD/host/fnd_dhrystone32"  # only with g++-multilib
 for f in "$bin/Fennodyne.dll" "$bin/cpuclient.exe" "$native"; do
   [ -e "$f" ] || { echo "missing $f (make host win32)"; exit 1; }
 done
@@ -30,19 +31,27 @@ value() { sed -n "s/^$2=//p" <<<"$1" | head -n 1; }
 best() { tr ' ' '\n' | sort -g | tail -n 1; }
 
 echo "== IntSpeed (thousands of Dhrystone 2.1 iterations per second), best of $runs"
-native_scores="" wine_scores="" plain_scores=""
+native_scores="" native32_scores="" wine_scores="" plain_scores=""
 for ((i = 0; i < runs; i++)); do
   native_scores+=" $(value "$("$native" dhrystone)" IntSpeed.native)"
+  [ -x "$native32" ] && native32_scores+=" $(value "$("$native32")" IntSpeed.native)"
   out=$(wine "$bin/cpuclient.exe" "$dll" IntSpeed IntSpeed.plain </dev/null 2>/dev/null | tr -d '\r')
   wine_scores+=" $(value "$out" IntSpeed)"
   plain_scores+=" $(value "$out" IntSpeed.plain)"
 done
 n=$(best <<<"$native_scores"); w=$(best <<<"$wine_scores"); p=$(best <<<"$plain_scores")
-printf '  native (host build, same code and -O level) %10.1f   runs:%s\n' "$n" "$native_scores"
+printf '  native 64-bit (same code and -O level)      %10.1f   runs:%s\n' "$n" "$native_scores"
+n32=0
+if [ -n "$native32_scores" ]; then
+  n32=$(best <<<"$native32_scores")
+  printf '  native 32-bit (same code and -O level)      %10.1f   runs:%s\n' "$n32" "$native32_scores"
+fi
 printf '  plain Win32 program under Wine              %10.1f   runs:%s\n' "$p" "$plain_scores"
 printf '  component IntSpeed under Wine               %10.1f   runs:%s\n' "$w" "$wine_scores"
-awk -v w="$w" -v n="$n" -v p="$p" 'BEGIN {
-  printf "  ratio component / native: %.3f   component / plain program: %.3f   (target >= 0.95)\n", w / n, w / p }'
+awk -v w="$w" -v n="$n" -v n32="$n32" -v p="$p" 'BEGIN {
+  printf "  ratio component / native 64-bit: %.3f", w / n
+  if (n32 > 0) printf "   / native 32-bit: %.3f", w / n32
+  printf "   / plain Win32 program: %.3f   (target >= 0.95)\n", w / p }'
 
 echo "== TestClockFrequency against the host's TSC frequency, $runs runs"
 host=$("$native" tsc)

@@ -1,0 +1,25 @@
+// The integer benchmark's Dhrystone code alone, natively: built 32-bit (-m32) where the host
+// compiler can, so it compares like for like with the 32-bit component.
+#include <time.h>
+
+#include <cstdio>
+
+#include "cpu/dhrystone.h"
+
+int main() {
+    auto now = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC_RAW, &ts);
+        return ts.tv_sec + ts.tv_nsec * 1e-9;
+    };
+    double total = 0.0;
+    int runs = 0;
+    do {
+        const double t0 = now();
+        fnd::cpu::DhrystoneRun(nullptr);
+        total += now() - t0;
+        ++runs;
+    } while (runs < 10 && total / runs < 1.0);
+    std::printf("IntSpeed.native=%.1f\n", 2000.0 / (total / runs));
+    return 0;
+}
