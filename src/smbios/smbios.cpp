@@ -281,6 +281,10 @@ std::string ReadBiosId(ProbeKit& kit) {
 std::uint32_t RunBiosReader(ProbeKit& kit, const char* command, char* buffer, std::uint32_t capacity) {
     platform::Machine& m = kit.machine();
     SmbiosState& state = State(kit);
+    if (!m.paths || !m.processes || !m.tempFiles) {
+        SetError(state, "!CreateProcess failed");
+        return 0;
+    }
 
     // The output file: an unpredictable name in the temporary folder.
     char tempPath[261] = {};

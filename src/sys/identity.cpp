@@ -32,6 +32,7 @@ void AppendText(char* buffer, const char* text) {
 
 std::string OemInfo(ProbeKit& kit, const char* key) {
     platform::Machine& m = kit.machine();
+    if (!m.paths || !m.profile) return {};
     char folder[kTextSize] = {};
     const std::uint32_t n = m.paths->GetSystemDirectoryA(folder, kTextSize);
     if (n == 0 || n >= kTextSize) folder[0] = '\0';
@@ -85,7 +86,8 @@ std::string MachineSerial(ProbeKit& kit) {
 std::string MachineComputerName(ProbeKit& kit) {
     char name[16] = {};
     std::uint32_t size = sizeof name;
-    if (!kit.machine().computerName->GetComputerNameA(name, &size)) return {};
+    platform::ComputerName* computer = kit.machine().computerName;
+    if (!computer || !computer->GetComputerNameA(name, &size)) return {};
     name[sizeof name - 1] = '\0';
     return name;
 }

@@ -56,6 +56,16 @@ struct ReaderOutcome {
 // The reader program, the processes it runs as, and the temporary folder it writes into.
 class FakeBiosReader : public platform::Processes, public platform::TempFiles {
 public:
+    FakeBiosReader() = default;
+    // Also takes the temporary-files slot of a machine (the processes slot is the caller's).
+    explicit FakeBiosReader(platform::TempFiles*& tempFilesSlot) { tempFilesSlot = this; }
+
+    // The reader answers "RAW" with these table bytes (exit code 0).
+    void HoldTable(const std::vector<std::uint8_t>& table) {
+        outcomes["RAW"] = ReaderOutcome{};
+        outcomes["RAW"].output.assign(table.begin(), table.end());
+    }
+
     // Processes
     bool CreateProcessA(const char* applicationName, char* commandLine, std::uint32_t creationFlags,
                         platform::ProcessInformation* info) override;

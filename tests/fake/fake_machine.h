@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "fake/fake_firmware.h"
 #include "fake/fake_libraries.h"
 #include "fake/fake_memory.h"
 #include "fake/fake_processor.h"
@@ -47,6 +48,10 @@ struct FakeMachine : platform::Machine {
     Plugged<FakeSystem> fakeSystem{system};
     Plugged<FakeLibraries> fakeLibraries{libraries};
     Plugged<FakePdh> fakePdh{pdh, fakeLibraries};
+    Plugged<FakeLowMemory> fakeLowMemory{lowMemory};
+    Plugged<FakeBiosReader> fakeBiosReader{processes, tempFiles};
+    Plugged<FakeProfile> fakeProfile{profile};
+    Plugged<FakeComputerName> fakeComputerName{computerName};
 };
 
 }  // namespace fnd::fake

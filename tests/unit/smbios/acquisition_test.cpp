@@ -6,6 +6,7 @@
 
 
 #include "smbios/smbios.h"
+#include "fake/fake_machine.h"
 #include "smbios_support.h"
 
 namespace fnd::test {
@@ -340,6 +341,35 @@ TEST(SmbiosBiosId, ReaderProgramOnNtRunsEveryTime) {
     f.reader.outcomes["BIOSID"].output = "no legacy ROM area";
     EXPECT_EQ(ReadBiosId(f.kit), "");
     EXPECT_EQ(SmbiosErrorText(f.kit), "no legacy ROM area");
+}
+
+}  // namespace
+}  // namespace fnd::test
+
+namespace fnd::test {
+namespace {
+
+// The simulated machine of every test has firmware areas: without a table set up the reader
+// program is not there, and with one it is read like any other.
+TEST(SmbiosAcquisition, SimulatedMachineStartsWithoutTables) {
+    fake::FakeMachine machine;
+    ProbeKit kit(machine);
+    EXPECT_EQ(SmbiosQuery(kit, "BIOS", 1, "Vendor"), "");
+    EXPECT_EQ(SmbiosErrorText(kit), "!CreateProcess failed");
+
+    fake::FakeMachine other;
+    other.fakeBiosReader.HoldTable(kTable);
+    ProbeKit otherKit(other);
+    EXPECT_EQ(SmbiosQuery(otherKit, "BIOS", 1, "Vendor"), "Award");
+}
+
+TEST(SmbiosAcquisition, MachineWithoutProcessAreasGivesNoTable) {
+    platform::Machine bare;
+    FakeVersion version;
+    bare.version = &version;
+    ProbeKit kit(bare);
+    EXPECT_EQ(GetSmbiosIndex(kit), nullptr);
+    EXPECT_EQ(SmbiosErrorText(kit), "!CreateProcess failed");
 }
 
 }  // namespace
