@@ -77,7 +77,14 @@ wine "$FND_BIN/fndbios.exe" BIOSID ">$(winpath "$tmp/id.txt")" </dev/null >/dev/
 rc=$?
 text=$(cat "$tmp/id.txt" 2>/dev/null)
 if [ "$rc" -ne 0 ] && [ -n "$text" ]; then ok "smbios-reader-biosid-fails ($rc: $text)"; else not_ok smbios-reader-biosid-fails "exit code $rc, text '$text'"; fi
-check smbios-BIOSID-empty "" "$(value "$(client BIOSID)" BIOSID)"
+out=$(client BIOSID MemoryType)
+check smbios-BIOSID-empty "" "$(value "$out" BIOSID)"
+# The reader's error text comes through to the memory inventory's note.
+if grep -qF "$text" <<<"$(value "$out" MemoryType)"; then
+  ok smbios-error-text-reaches-memory
+else
+  not_ok smbios-error-text-reaches-memory "MemoryType is '$(value "$out" MemoryType)'"
+fi
 
 # --- A stand-in reader with known tables ---
 install_reader "$FND_BIN/fakebios.exe"

@@ -4,7 +4,8 @@
 //
 //   smbiosclient.exe <path of Fennodyne.dll> <request>...
 //
-// Requests: BIOS make model serial comp_name BUS BIOSID PSN; q=<structure>|<i>|<item> for
+// Requests: BIOS make model serial comp_name BUS BIOSID PSN; MemoryType (of Fennodyne.memory,
+// whose note carries the firmware error text); q=<structure>|<i>|<item> for
 // SMBIOSstring; null for SMBIOSstring with null names; first.us (the time of this process's
 // first SMBIOSstring, acquisition included); spawn.us (the time of starting this program once
 // more and waiting for it, a bare process start).
@@ -100,6 +101,14 @@ int main(int argc, char** argv) {
             hr = sys->get_BIOSID(&text);
         } else if (r == "PSN") {
             hr = sys->get_PSN(&text);
+        } else if (r == "MemoryType") {
+            Imemory* memory = nullptr;
+            hr = CoCreateInstance(CLSID_memory, nullptr, CLSCTX_INPROC_SERVER, IID_Imemory,
+                                  reinterpret_cast<void**>(&memory));
+            if (SUCCEEDED(hr) && memory) {
+                hr = memory->get_MemoryType(&text);
+                memory->Release();
+            }
         } else if (r == "null") {
             hr = sys->get_SMBIOSstring(nullptr, 1, nullptr, &text);
         } else if (r.rfind("q=", 0) == 0) {
