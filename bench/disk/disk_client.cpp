@@ -6,7 +6,9 @@
 //   diskclient.exe <path of Fennodyne.dll> <step>...
 //
 // Steps: Name (property get), Name(3) (property get with a short argument), Name=text
-// (property put), Name() (method call).
+// (property put), Name() (method call), and volatile:subkey;name;value, which writes a value
+// (text, or dword:N) under HKEY_LOCAL_MACHINE in volatile keys (the device map is volatile,
+// so the registry tools cannot add to it).
 #include <windows.h>
 #include <oleauto.h>
 
@@ -36,8 +38,43 @@ void PrintFailure(const std::string& name, HRESULT hr) {
     std::printf("%s=!0x%08lX\n", name.c_str(), static_cast<unsigned long>(hr));
 }
 
+// volatile:subkey;name;value
+void WriteVolatile(const std::string& step) {
+    const std::string spec = step.substr(9);
+    const std::size_t first = spec.find(';'), second = spec.find(';', first + 1);
+    if (first == std::string::npos || second == std::string::npos) return PrintFailure(step, E_INVALIDARG);
+    const std::string subkey = spec.substr(0, first), name = spec.substr(first + 1, second - first - 1);
+    const std::string text = spec.substr(second + 1);
+    HKEY key = HKEY_LOCAL_MACHINE;
+    std::size_t start = 0;
+    LONG status = ERROR_SUCCESS;
+    while (status == ERROR_SUCCESS && start <= subkey.size()) {
+        const std::size_t end = subkey.find('\\', start);
+        const std::string part = subkey.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        HKEY child = nullptr;
+        status = RegCreateKeyExA(key, part.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &child,
+                                 nullptr);
+        if (key != HKEY_LOCAL_MACHINE) RegCloseKey(key);
+        key = child;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    if (status != ERROR_SUCCESS) return PrintFailure(step, HRESULT_FROM_WIN32(status));
+    if (text.rfind("dword:", 0) == 0) {
+        const DWORD value = std::strtoul(text.c_str() + 6, nullptr, 16);
+        status = RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    } else {
+        status = RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                static_cast<DWORD>(text.size() + 1));
+    }
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS) return PrintFailure(step, HRESULT_FROM_WIN32(status));
+    std::printf("volatile %s: ok\n", name.c_str());
+}
+
 // Runs one step against the object.
 void Step(IDispatch* object, const std::string& step) {
+    if (step.rfind("volatile:", 0) == 0) return WriteVolatile(step);
     std::string name = step, argument;
     WORD kind = DISPATCH_PROPERTYGET;
     bool hasArgument = false;

@@ -69,8 +69,11 @@ fi
 extra="$FND_WINE_TMP/disk-drives"
 declare -A kinds=([d]=hd [e]=cdrom [f]=floppy [g]=network)
 declare -A texts=([d]="Hard disk" [e]="CD-ROM" [f]="Removable" [g]="Remote network")
+added=0
+# Run at the end: the letters added go, and a new wineserver forgets the volatile device map
+# entries made below.
 restore_drives() {
-  for letter in "${!kinds[@]}"; do
+  [ "$added" = 1 ] && for letter in "${!kinds[@]}"; do
     rm -f "$WINEPREFIX/dosdevices/$letter:"
     wine reg delete 'HKLM\Software\Wine\Drives' /v "$letter:" /f </dev/null >/dev/null 2>&1
   done
@@ -84,8 +87,8 @@ for letter in "${!kinds[@]}"; do
 done
 if [ -n "$taken" ]; then
   not_ok disk-extra-drives "letters already in use in the prefix:$taken"
-  trap - EXIT
 else
+  added=1
   for letter in "${!kinds[@]}"; do
     mkdir -p "$extra/$letter"
     ln -s "$extra/$letter" "$WINEPREFIX/dosdevices/$letter:"
@@ -164,4 +167,24 @@ if [ "$(value "$out" 'DiskInfo(0)')" = 0 ]; then
   check disk-DiskDetailValue-none "" "$(value "$out" DiskDetailValue)"
 else
   ok "disk-DiskInfo ($(value "$out" DiskDetailValue))"
+fi
+
+# A disk put into the device map (volatile, gone with the wineserver) goes through the NT walk.
+unit='HARDWARE\DEVICEMAP\Scsi\Scsi Port 7\Scsi Bus 0\Target Id 0\Logical Unit Id 0'
+port='HARDWARE\DEVICEMAP\Scsi\Scsi Port 7'
+out=$(diskclient "volatile:$unit;Identifier;FND TESTDISK 1.0" "volatile:$unit;Type;DiskPeripheral" \
+  "volatile:$port;Driver;atapi" "volatile:$port;DMAEnabled;dword:1")
+if [ "$(grep -c ': ok$' <<<"$out")" = 4 ]; then
+  count=$(value "$(diskclient 'DiskInfo(0)')" 'DiskInfo(0)')
+  last=0
+  for ((i = 1; i < 20; i++)); do
+    [ "$(value "$(diskclient "DiskInfo($i)")" "DiskInfo($i)")" = 1 ] || break
+    last=$i
+  done
+  out=$(diskclient "DiskInfo($last)" 'DiskDetail(1)' DiskDetailValue 'DiskDetail(0)' DiskDetailValue \
+    'DiskDetail(7)' DiskDetailValue)
+  check disk-DiskInfo-devicemap 1 "$count"
+  check disk-devicemap-record 'FND TESTDISK 1.0|IDE|1|' "$(sed -n 's/^DiskDetailValue=//p' <<<"$out" | tr '\n' '|')"
+else
+  not_ok disk-devicemap "the device map could not be written: $(tr '\n' ' ' <<<"$out")"
 fi
