@@ -2,6 +2,7 @@
 // processor class, and the table-driven record behind CpuInfo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
