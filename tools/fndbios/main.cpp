@@ -3,8 +3,9 @@
 //   fndbios.exe RAW >FILE      the raw SMBIOS structure table into FILE
 //   fndbios.exe BIOSID >FILE   the BIOS identification text of the legacy ROM area into FILE
 //
-// The argument that begins with ">" names the output file (no shell is involved); without one
-// the output goes to the standard output. Exit code 0: FILE holds the result. Any other exit
+// The argument that begins with ">" names the output file (no shell is involved); it runs to the
+// end of the command line, so a temporary folder with blanks in its name ("C:\Documents and
+// Settings\...") still names one file. Without it the output goes to the standard output. Exit code 0: FILE holds the result. Any other exit
 // code: FILE holds a short error text.
 //
 // The table comes from the system's firmware-table interface: provider 'RSMB' gives the raw
@@ -97,6 +98,20 @@ Result BiosId() {
     return Result{kOk, id};
 }
 
+// The output file named on the command line: everything after the first ">" that starts an
+// argument (after a blank or an opening quote), with a closing quote and trailing blanks taken
+// off. The program's own path cannot hold a ">".
+std::string OutputFileOf(const char* line) {
+    for (const char* p = line; *p; ++p) {
+        if (*p != '>' || p == line || (p[-1] != ' ' && p[-1] != '\t' && p[-1] != '"')) continue;
+        std::string name = p + 1;
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+        if (p[-1] == '"' && !name.empty() && name.back() == '"') name.pop_back();
+        return name;
+    }
+    return std::string();
+}
+
 bool WriteAll(HANDLE out, const std::string& data) {
     DWORD written = 0;
     return data.empty() || (WriteFile(out, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) &&
@@ -107,14 +122,10 @@ bool WriteAll(HANDLE out, const std::string& data) {
 
 int main(int argc, char** argv) {
     const char* command = nullptr;
-    const char* outputFile = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] == '>') {
-            outputFile = argv[i] + 1;
-        } else if (!command) {
-            command = argv[i];
-        }
+    for (int i = 1; i < argc && !command; ++i) {
+        if (argv[i][0] != '>') command = argv[i];
     }
+    const std::string outputFile = OutputFileOf(GetCommandLineA());
     Result result;
     if (command && lstrcmpiA(command, "RAW") == 0) {
         result = Raw();
@@ -126,8 +137,8 @@ int main(int argc, char** argv) {
 
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     bool opened = false;
-    if (outputFile && *outputFile) {
-        out = CreateFileA(outputFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (!outputFile.empty()) {
+        out = CreateFileA(outputFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (out == INVALID_HANDLE_VALUE) return kWriteFailed;
         opened = true;
     }

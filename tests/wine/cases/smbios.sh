@@ -71,6 +71,19 @@ PY
   done
 fi
 
+# A temporary folder with blanks in its name: the output file named after ">" is still one file.
+spaced="$WINEPREFIX/drive_c/fnd temp folder"
+mkdir -p "$spaced"
+uuid=$(value "$(client "q=System|1|UUID")" "q=System|1|UUID")
+out=$(client "tmp=C:\\fnd temp folder" "q=System|1|UUID")
+if [ -n "$uuid" ] && [ "$(value "$out" "q=System|1|UUID")" = "$uuid" ] && [ -z "$(ls -A "$spaced")" ] &&
+   [ "$(value "$out" temppath)" = 'C:\fnd temp folder\' ]; then
+  ok smbios-temp-folder-with-blanks
+else
+  not_ok smbios-temp-folder-with-blanks "UUID '$uuid', in '$(value "$out" temppath)' '$(value "$out" "q=System|1|UUID")', left: $(ls -A "$spaced")"
+fi
+rm -rf "$spaced"
+
 # BIOSID: no legacy ROM area is offered here, so the command fails with its own text.
 rm -f "$tmp/id.txt"
 wine "$FND_BIN/fndbios.exe" BIOSID ">$(winpath "$tmp/id.txt")" </dev/null >/dev/null 2>&1

@@ -22,16 +22,26 @@ std::string Env(const std::string& word, const char* what) {
 
 }  // namespace
 
+// Everything after the ">" that starts an argument names the output file, blanks included.
+std::string OutputFileOf(const char* line) {
+    for (const char* p = line; *p; ++p) {
+        if (*p != '>' || p == line || (p[-1] != ' ' && p[-1] != '"')) continue;
+        std::string name = p + 1;
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        if (p[-1] == '"' && !name.empty() && name.back() == '"') name.pop_back();
+        return name;
+    }
+    return std::string();
+}
+
 int main(int argc, char** argv) {
     std::string word;
-    const char* output = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] == '>')
-            output = argv[i] + 1;
-        else if (word.empty())
-            word = argv[i];
+    for (int i = 1; i < argc && word.empty(); ++i) {
+        if (argv[i][0] != '>') word = argv[i];
     }
-    if (!output) return 90;
+    const std::string outputFile = OutputFileOf(GetCommandLineA());
+    if (outputFile.empty()) return 90;
+    const char* output = outputFile.c_str();
     std::string data;
     const std::string file = Env(word, "FILE");
     if (!file.empty()) {

@@ -8,7 +8,8 @@
 // whose note carries the firmware error text); q=<structure>|<i>|<item> for
 // SMBIOSstring; null for SMBIOSstring with null names; first.us (the time of this process's
 // first SMBIOSstring, acquisition included); spawn.us (the time of starting this program once
-// more and waiting for it, a bare process start).
+// more and waiting for it, a bare process start); tmp=<folder> (sets TMP and TEMP of this
+// process, so the component's temporary files go there).
 #include <windows.h>
 #include <oleauto.h>
 
@@ -85,7 +86,14 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         const std::string r = argv[i];
         BSTR text = nullptr;
-        if (r == "BIOS") {
+        if (r.rfind("tmp=", 0) == 0) {
+            SetEnvironmentVariableA("TMP", r.c_str() + 4);
+            SetEnvironmentVariableA("TEMP", r.c_str() + 4);
+            char path[MAX_PATH] = {};
+            GetTempPathA(MAX_PATH, path);
+            std::printf("temppath=%s\n", path);
+            continue;
+        } else if (r == "BIOS") {
             hr = sys->get_BIOS(&text);
         } else if (r == "make") {
             hr = sys->get_make(&text);
