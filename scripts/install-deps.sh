@@ -19,6 +19,8 @@ packages=(
   mbw
   # the same file access pattern as the disk benchmark, natively
   fio
+  # renders the report's web page in the Wine tests
+  chromium
 )
 
 missing=()

@@ -19,7 +19,7 @@ if [ -x "$bin/fndreport.exe" ]; then
   agreed=${YES:-}
   if [ -z "$agreed" ]; then
     if [ -t 0 ]; then
-      read -r -p "Gather a hardware and software inventory of this PC? [y/N] " answer
+      read -r -p "Gather a hardware and software inventory of this PC? [y/N] " answer || answer=
       case "$answer" in [yY]*) agreed=1 ;; esac
     else
       echo "No terminal to ask for consent: nothing gathered (YES=1 make report agrees in advance)."
@@ -30,8 +30,13 @@ if [ -x "$bin/fndreport.exe" ]; then
     echo "Consent refused: nothing gathered."
     exit 0
   fi
-  (cd "$out" && wine "$bin/fndreport.exe" --yes)
-  echo "Report: $out/report.txt, $out/report.json, $out/report.html"
+  # Exit 4: a member brought the program down; the files then hold what came before it.
+  rc=0
+  (cd "$out" && wine "$bin/fndreport.exe" --yes) || rc=$?
+  if [ -f "$out/report.json" ] && { [ "$rc" -eq 0 ] || [ "$rc" -eq 4 ]; }; then
+    echo "Report: $out/report.txt, $out/report.json, $out/report.html"
+  fi
+  exit "$rc"
 else
   script=$out/classes.js
   cat >"$script" <<'JS'

@@ -1,0 +1,259 @@
+#!/usr/bin/env bash
+# fndreport.exe against the registered component: the JSON holds a section per class and agrees
+# with what script itself gets from every plain member; members that fail are listed with their
+# HRESULT and no value; --quick runs no benchmark, a run without it times each one with progress
+# lines; --only limits the classes; --drive reaches the disk object; Cancel at the component's
+# prompt gives a report that gathered nothing; bad arguments exit 2; an unregistered component
+# exits 3 with what to run.
+source "$(dirname "$0")/../lib.sh"
+need_bin report fndreport.exe
+need_bin report msgbox.exe
+py=/usr/bin/python3
+tmp=$FND_WINE_TMP/report
+rm -rf "$tmp"
+mkdir -p "$tmp"
+exe="$FND_BIN/fndreport.exe"
+caption="Fennodyne Utility"
+
+# run <dir> <args...>: fndreport in <dir>; stdout, stderr and the exit code stay in the folder.
+run() {
+  local dir=$1
+  shift
+  mkdir -p "$dir"
+  (cd "$dir" && timeout -k 5 240 wine "$exe" "$@" </dev/null >stdout.txt 2>stderr.txt)
+  echo $? >"$dir/rc"
+  tr -d '\r' <"$dir/stdout.txt" >"$dir/stdout"
+  tr -d '\r' <"$dir/stderr.txt" >"$dir/stderr"
+}
+
+# pycheck <name> <dir> <python body>: the body sees `d` (report.json) and `fail(why)`.
+pycheck() {
+  local name=$1 dir=$2 body=$3 out
+  if ! out=$("$py" - "$dir/report.json" 2>&1 <<PY
+import json, re, sys
+def fail(why):
+    print(why)
+    sys.exit(1)
+try:
+    d = json.load(open(sys.argv[1], encoding="utf-8"))
+except Exception as e:
+    fail("report.json does not parse: %s" % e)
+$body
+PY
+  ); then
+    not_ok "$name" "$out"
+  else
+    ok "$name${out:+ ($out)}"
+  fi
+}
+
+rc_is() {  # name dir expected
+  local got
+  got=$(cat "$2/rc")
+  if [ "$got" = "$3" ]; then return 0; fi
+  not_ok "$1" "exit code $got, expected $3; stderr: $(tail -n 3 "$2/stderr" | tr '\n' ' ')"
+  return 1
+}
+
+all_classes='["cpu", "memory", "disk", "CDDrive", "video", "sound", "sys", "email"]'
+
+# Every answer is either a value with its automation type or a failure with its HRESULT.
+well_formed='
+types = {"BSTR", "short", "long", "int", "float", "double", "DATE", "void"}
+def answers(c):
+    for k, a in c["members"].items(): yield k, a
+    for lid, l in c["lists"].items():
+        if l["status"] != "ok": yield lid + ".start", l["start"]
+        for row in l["rows"]:
+            for k, a in row["values"].items(): yield "%s[%d].%s" % (lid, row["index"], k), a
+    for k, b in c["benchmarks"].items():
+        yield k, b["result"]
+        for e, a in b.get("extra", {}).items(): yield e, a
+for cname, c in d["classes"].items():
+    for k, a in answers(c):
+        where = cname + "." + k
+        if a.get("type") not in types: fail("%s: type %r" % (where, a.get("type")))
+        s = a.get("status")
+        if s == "ok":
+            if "value" not in a or "hresult" in a: fail("%s: ok without a value: %r" % (where, a))
+        elif s == "not available":
+            if "value" in a or not re.fullmatch(r"0x8[0-9A-F]{7}", a.get("hresult", "")):
+                fail("%s: failure without its HRESULT, or with a value: %r" % (where, a))
+        elif s != "skipped":
+            fail("%s: status %r" % (where, s))
+'
+
+# --- one quick run with consent given in advance ----------------------------------------------
+quick=$tmp/quick
+run "$quick" --yes --quick
+if rc_is report-quick "$quick" 0; then
+  pycheck report-quick-sections "$quick" "
+if list(d['classes']) != $all_classes: fail('sections %s' % list(d['classes']))
+if d['consent']['state'] != 'given in advance' or not d['gathered']: fail('consent %r' % d['consent'])
+for name, c in d['classes'].items():
+    if not c['created']: fail(name + ' was not created: %r' % c.get('create'))
+    if c['progid'] != 'Fennodyne.' + name: fail(c['progid'])
+for lid in ['disks', 'memory_slots', 'optical_drives', 'devices', 'monitors', 'applications']:
+    if not any(lid in c['lists'] for c in d['classes'].values()): fail('no list ' + lid)
+"
+  pycheck report-quick-well-formed "$quick" "$well_formed"
+  pycheck report-quick-no-benchmark "$quick" "
+n = 0
+for cname, c in d['classes'].items():
+    for k, b in c['benchmarks'].items():
+        n += 1
+        if b['result']['status'] != 'skipped' or 'seconds' in b: fail('%s.%s ran: %r' % (cname, k, b))
+if n != 8: fail('%d benchmarks listed, expected 8' % n)
+"
+  if grep -q '^Running the' "$quick/stderr"; then
+    not_ok report-quick-no-progress "$(grep '^Running the' "$quick/stderr" | head -n 2 | tr '\n' ' ')"
+  else
+    ok report-quick-no-progress
+  fi
+  if cmp -s "$quick/stdout" "$quick/report.txt" && [ -s "$quick/report.html" ]; then
+    ok report-quick-outputs
+  else
+    not_ok report-quick-outputs "report.txt differs from the standard output, or report.html is missing"
+  fi
+
+  # What script gets from each plain member must be what the report says: the same members
+  # answer, and the failing ones with the same HRESULT.
+  "$py" - "$quick/report.json" >"$tmp/cross.js" <<'PY'
+import json, re, sys
+d = json.load(open(sys.argv[1], encoding="utf-8"))
+print('function r(n, f) { try { f(); WScript.Echo(n + " ok"); } catch (e) { WScript.Echo(n + " 0x" + ((e.number >>> 0).toString(16).toUpperCase())); } }')
+for cname, c in d["classes"].items():
+    print('var o_%s = new ActiveXObject("Fennodyne.%s");' % (cname, cname))
+    for k in c["members"]:
+        if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", k):
+            print('r("%s.%s", function () { return o_%s.%s; });' % (cname, k, cname, k))
+PY
+  "$py" - "$quick/report.json" >"$tmp/cross.expected" <<'PY'
+import json, re, sys
+d = json.load(open(sys.argv[1], encoding="utf-8"))
+for cname, c in d["classes"].items():
+    for k, a in c["members"].items():
+        if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", k):
+            print("%s.%s %s" % (cname, k, "ok" if a["status"] == "ok" else a["hresult"]))
+PY
+  wine_run "$FND_BIN/msgbox.exe" "$caption" OK 20000 >/dev/null 2>&1 &
+  answerer=$!
+  (cd "$tmp" && timeout -k 5 180 wine cscript //nologo cross.js </dev/null 2>"$tmp/cross.stderr" | tr -d '\r' >"$tmp/cross.got")
+  wait "$answerer" 2>/dev/null
+  if [ ! -s "$tmp/cross.expected" ]; then
+    not_ok report-agrees-with-script "no plain members in the report"
+  elif diff "$tmp/cross.expected" "$tmp/cross.got" >"$tmp/cross.diff"; then
+    ok "report-agrees-with-script ($(grep -c ' ok$' "$tmp/cross.expected") answer, $(grep -vc ' ok$' "$tmp/cross.expected") fail)"
+  else
+    not_ok report-agrees-with-script "$(head -n 6 "$tmp/cross.diff" | tr '\n' ' ')"
+  fi
+fi
+
+# --- the benchmarks of one class, timed, with a progress line before and after each -------------
+bench=$tmp/bench
+run "$bench" --yes --only cpu
+if rc_is report-benchmarks "$bench" 0; then
+  pycheck report-benchmarks-timed "$bench" "
+b = d['classes']['cpu']['benchmarks']
+if sorted(b) != ['CpuLoad', 'IntSpeed', 'TestClockFrequency']: fail('benchmarks %s' % sorted(b))
+for k, v in b.items():
+    if v['result']['status'] == 'skipped' or v.get('seconds', -1) < 0: fail('%s not run: %r' % (k, v))
+"
+  missing=
+  for member in TestClockFrequency IntSpeed CpuLoad; do
+    grep -q "^Running the .*(cpu\.$member), about [0-9]* s" "$bench/stderr" || missing+=" $member"
+  done
+  results=$(grep -c '^  .*: .* ([0-9.]* s)$' "$bench/stderr")
+  if [ -z "$missing" ] && [ "$results" -eq 3 ]; then
+    ok report-benchmark-progress
+  else
+    not_ok report-benchmark-progress "no progress line for:$missing; $results result lines"
+  fi
+fi
+
+# --- --only and --drive ---------------------------------------------------------------------------
+only=$tmp/only
+run "$only" --yes --quick --only disk,cddrive,CPU --drive z:
+if rc_is report-only "$only" 0; then
+  pycheck report-only-classes "$only" "
+if list(d['classes']) != ['cpu', 'disk', 'CDDrive']: fail('sections %s' % list(d['classes']))
+if d['options']['only'] != ['disk', 'CDDrive', 'cpu']: fail('options %r' % d['options'])
+"
+  pycheck report-drive "$only" "
+if d['options']['drive'] != 'Z:\\\\': fail('drive option %r' % d['options']['drive'])
+a = d['classes']['disk']['members']['DrivePath']
+if a['status'] == 'ok' and a['value'] != 'Z:\\\\': fail('DrivePath %r' % a['value'])
+print('DrivePath ' + (a.get('value') or a['status']))
+"
+fi
+
+# --- Cancel at the component's prompt: nothing gathered, and no second prompt -----------------
+refused=$tmp/refused
+(
+  wine_run "$FND_BIN/msgbox.exe" "$caption" CANCEL 30000 --out "$(winpath "$tmp/prompt.txt")" >/dev/null 2>&1
+  echo $? >"$tmp/first.rc"
+  wine_run "$FND_BIN/msgbox.exe" "$caption" CANCEL 4000 >/dev/null 2>&1
+  echo $? >"$tmp/second.rc"
+) &
+answerers=$!
+run "$refused" --quick
+wait "$answerers"
+if rc_is report-refused "$refused" 0; then
+  if [ "$(cat "$tmp/first.rc")" != 0 ]; then
+    not_ok report-refused-prompt "no consent prompt appeared (msgbox.exe exit $(cat "$tmp/first.rc"))"
+  elif [ "$(cat "$tmp/second.rc")" = 0 ]; then
+    not_ok report-refused-prompt "the report asked again after Cancel"
+  else
+    ok report-refused-prompt
+  fi
+  pycheck report-refused-nothing "$refused" "
+if d['consent']['state'] != 'refused' or d['gathered']: fail('consent %r' % d['consent'])
+if d['classes']: fail('classes gathered: %s' % list(d['classes']))
+"
+  if grep -q 'Consent was refused' "$refused/report.txt" && grep -q 'refused' "$refused/report.html"; then
+    ok report-refused-says-so
+  else
+    not_ok report-refused-says-so "report.txt or report.html does not say consent was refused"
+  fi
+fi
+
+# --- bad arguments: usage and exit code 2 ---------------------------------------------------------
+bad_args=(
+  "--bogus"
+  "--only"
+  "--only nosuch"
+  "--only cpu,,nosuch"
+  "--drive"
+  "--drive C:\\x"
+  "--drive 1:"
+  "--yes=1"
+  "extra"
+)
+for args in "${bad_args[@]}"; do
+  name="report-bad-args ($args)"
+  dir=$tmp/bad
+  rm -rf "$dir"
+  # shellcheck disable=SC2086
+  run "$dir" $args
+  if [ "$(cat "$dir/rc")" = 2 ] && grep -q '^usage: fndreport' "$dir/stderr" && [ ! -e "$dir/report.json" ]; then
+    ok "$name"
+  else
+    not_ok "$name" "exit $(cat "$dir/rc"), stderr: $(head -n 1 "$dir/stderr")"
+  fi
+done
+
+# --- not registered: exit 3 and what to run; registered again afterwards ----------------------
+dll="$FND_WINBIN\\Fennodyne.dll"
+trap 'wine regsvr32 /s "$dll" </dev/null >/dev/null 2>&1' EXIT
+wine regsvr32 /u /s "$dll" </dev/null >/dev/null 2>&1
+unreg=$tmp/unregistered
+run "$unreg" --yes --quick
+wine regsvr32 /s "$dll" </dev/null >/dev/null 2>&1
+trap - EXIT
+if rc_is report-unregistered "$unreg" 3; then
+  if grep -q 'not registered' "$unreg/stderr" && grep -q 'regsvr32' "$unreg/stderr"; then
+    ok report-unregistered
+  else
+    not_ok report-unregistered "the message does not say what to run: $(head -n 2 "$unreg/stderr" | tr '\n' ' ')"
+  fi
+fi

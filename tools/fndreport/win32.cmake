@@ -1,0 +1,8 @@
+# fndreport.exe: the diagnostic report program, an automation client of the component that
+# calls every member by name through IDispatch.
+add_executable(fndreport
+  ${CMAKE_CURRENT_LIST_DIR}/main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/automation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gather.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/writers.cpp)
+target_link_libraries(fndreport PRIVATE ole32 oleaut32 uuid advapi32 user32 ${FND_STATIC_RUNTIME})
