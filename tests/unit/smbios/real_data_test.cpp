@@ -2,8 +2,24 @@
 // decoder's output (dmidecode --from-dump, kept beside the dumps), field by field wherever both
 // print the same thing: strings, speeds, sizes and handles.
 //
-// Differences that are by design are normalised below, each with its reason; every other
-// difference fails the test.
+// Differences that are by design (each handled where it arises below; every other difference
+// fails the test):
+//  - a string number 0 is our empty text, the decoder's "Not Specified"; a number past the
+//    string-set is our "(S#n?)", the decoder's "<BAD INDEX>";
+//  - the decoder shows control and non-ASCII bytes of strings as '.', we pass them on;
+//  - sizes keep the unit of their coding ("1024 MB"), the decoder picks the largest whole unit
+//    ("1 GB"): compared in KB;
+//  - codes that point to a newer extended field (memory size 0x7FFF, cache size 0xFFFF, ROM
+//    size 0xFF, array capacity 0x80000000) are shown raw; the decoder reads the extended field;
+//  - a cache structure long enough for the 32-bit sizes: the decoder prefers those, we read
+//    the original 16-bit fields;
+//  - a speed or width of 0 or 0xFFFF is our number, the decoder's "Unknown";
+//  - handles with a special meaning (0xFFFE, 0xFFFF) get names from the decoder, numbers from us;
+//  - from version 2.6 on the decoder byte-swaps the first three UUID groups; we keep byte order;
+//  - a management device claiming 16 formatted bytes for 11 is repaired by the decoder; we take
+//    the formatted length as the table gives it;
+//  - we index at most 127 structures and only fields inside the formatted length; the decoder
+//    goes on, and prints some fields only for certain versions: only what both show is compared.
 #include <gtest/gtest.h>
 
 #include <cstdio>
