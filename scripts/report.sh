@@ -12,7 +12,7 @@ source tests/wine/prefix.sh
 fnd_prefix_ready
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
-wine regsvr32 /s "$(winepath -w "$bin/Fennodyne.dll")"
+fnd_install_component "$bin"
 
 if [ -x "$bin/fndreport.exe" ]; then
   # Consent is the person's: ask on the terminal, or take YES=1.

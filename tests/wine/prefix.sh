@@ -83,6 +83,17 @@ fnd_prefix_ready() {
   _fnd_prefix_make
 }
 
+# Installs the component from a build's bin folder: the firmware reader program goes into the
+# prefix's system directory, where the component runs it, and the DLL is registered.
+# Needs a running wineserver. Returns regsvr32's exit code.
+fnd_install_component() {  # bin-folder
+  local bin=$1
+  if [ -f "$bin/fndbios.exe" ]; then
+    cp "$bin/fndbios.exe" "$WINEPREFIX/drive_c/windows/system32/fndbios.exe" || return 1
+  fi
+  wine regsvr32 /s "$(fnd_winpath "$bin")\\Fennodyne.dll" </dev/null
+}
+
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   fnd_prefix_ready
   exit $?

@@ -62,7 +62,7 @@ if ! wineserver -p; then
   abort "wineserver -p failed"
 fi
 
-if ! wine regsvr32 /s "$FND_WINBIN\\Fennodyne.dll" </dev/null >"$logs/regsvr32.log" 2>&1; then
+if ! fnd_install_component "$FND_BIN" >"$logs/regsvr32.log" 2>&1; then
   rc=$?
   sed 's/^/  /' "$logs/regsvr32.log"
   abort "regsvr32 /s $FND_WINBIN\\Fennodyne.dll failed with exit code $rc"
