@@ -81,7 +81,7 @@ constexpr Member kCpuMembers[] = {
 constexpr const char* kCpuInfoItems[] = {"FullName", "L1Cache", "L2Cache", "L3Cache", "Cpuid1"};
 constexpr BenchSpec kCpuBenchmarks[] = {
     {"TestClockFrequency", "short", "clock measurement", "MHz", 3, nullptr, nullptr},
-    {"IntSpeed", "float", "integer benchmark (Dhrystone 2.1)", "thousand Dhrystones/s", 2, "TestTime", "double"},
+    {"IntSpeed", "float", "integer benchmark, Dhrystone 2.1", "thousand Dhrystones/s", 2, "TestTime", "double"},
     {"CpuLoad", "short", "processor load", "%", 2, nullptr, nullptr},
 };
 

@@ -274,12 +274,14 @@ int Run(int argc, char** argv) {
     }
     if (FAILED(hr)) {
         std::string name = HresultName(hr);
+        const bool unknown = hr == CO_E_CLASSSTRING || hr == REGDB_E_CLASSNOTREG;
         std::fprintf(stderr,
-                     "fndreport: the Fennodyne component is not registered on this PC (Fennodyne.sys: %s%s%s).\n"
+                     "fndreport: the Fennodyne component %s (Fennodyne.sys: %s%s%s).\n"
                      "Register it first with\n"
                      "    regsvr32 %sFennodyne.dll\n"
                      "(under Wine: wine regsvr32 <path>\\Fennodyne.dll; in the source tree, make report does it).\n",
-                     name.c_str(), name.empty() ? "" : " ", Hex(hr).c_str(), ExeFolder().c_str());
+                     unknown ? "is not registered on this PC" : "is registered but cannot be loaded", name.c_str(),
+                     name.empty() ? "" : " ", Hex(hr).c_str(), ExeFolder().c_str());
         CoUninitialize();
         return 3;
     }
