@@ -124,6 +124,43 @@ private:
     std::string body_;
 };
 
+// Lays out compact JSON with one member per line, indented by depth; empty objects and
+// arrays stay "{}" and "[]".
+std::string Indented(const std::string& json) {
+    std::string out;
+    int depth = 0;
+    bool inString = false;
+    auto newline = [&]() { out += "\n" + std::string(static_cast<std::size_t>(depth) * 2, ' '); };
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const char ch = json[i];
+        if (inString) {
+            out += ch;
+            if (ch == '\\' && i + 1 < json.size()) out += json[++i];
+            else if (ch == '"') inString = false;
+            continue;
+        }
+        switch (ch) {
+            case '"': inString = true; out += ch; break;
+            case '{':
+            case '[':
+                out += ch;
+                if (i + 1 < json.size() && (json[i + 1] == '}' || json[i + 1] == ']')) {
+                    out += json[++i];
+                } else {
+                    ++depth;
+                    newline();
+                }
+                break;
+            case '}':
+            case ']': --depth; newline(); out += ch; break;
+            case ',': out += ch; newline(); break;
+            case ':': out += ": "; break;
+            default: out += ch;
+        }
+    }
+    return out;
+}
+
 std::string JsonArray(const std::vector<std::string>& items) {
     std::string out = "[";
     for (std::size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + items[i];
@@ -404,7 +441,7 @@ std::string JsonReport(const Report& r) {
     top.Str("component", r.module).Raw("options", options.Done()).Raw("consent", consent.Done());
     top.Bool("gathered", r.consent != Consent::Refused).Raw("classes", classes.Done()).Raw("notes", JsonArray(notes));
     if (!r.crash.empty()) top.Str("crash", r.crash);
-    return top.Done() + "\n";
+    return Indented(top.Done()) + "\n";
 }
 
 std::string HtmlReport(const Report& r) {
