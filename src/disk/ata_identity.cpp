@@ -23,7 +23,13 @@ constexpr std::uint16_t kAddress48Supported = 0x0400;  // word 83 bit 10
 constexpr std::uint16_t kWordValidMask = 0xC000;     // words 82-84: bit 14 set, bit 15 clear
 constexpr std::uint16_t kWordValid = 0x4000;
 
-std::uint32_t SectorsToMB(std::uint64_t sectors) { return static_cast<std::uint32_t>((sectors * 512u) >> 20); }
+constexpr std::uint32_t kMaxMB = 0xFFFFFFFFu;
+
+// 512-byte sectors in whole MB; a count beyond what 32 bits hold gives the largest value.
+std::uint32_t SectorsToMB(std::uint64_t sectors) {
+    const std::uint64_t mb = sectors >> 11;
+    return mb > kMaxMB ? kMaxMB : static_cast<std::uint32_t>(mb);
+}
 
 }  // namespace
 
@@ -56,7 +62,8 @@ std::uint32_t AtaCapacityMB(const std::uint8_t* identify) {
         if (sectors) return SectorsToMB(sectors);
     }
     const double bytes = static_cast<double>(Word(identify, 1)) * Word(identify, 3) * Word(identify, 6) * 512.0;
-    return static_cast<std::uint32_t>(bytes / 1048576.0);
+    const double mb = bytes / 1048576.0;
+    return mb >= static_cast<double>(kMaxMB) ? kMaxMB : static_cast<std::uint32_t>(mb);
 }
 
 AtaIdentity DecodeIdentify(const std::uint8_t* identify, std::uint8_t command) {

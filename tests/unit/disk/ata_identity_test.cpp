@@ -78,6 +78,8 @@ TEST(AtaCapacity, ChsLbaAndTheFortyEightBitCount) {
         {"word 83 not valid (all ones)", 6253, 16, 63, 0x0200, 6303024, 0xFFFF, 999999999ull, 3077},
         {"48-bit bit clear", 16383, 16, 63, 0x0200, 120103200, 0x4000, 999999999ull, 58644},
         {"nothing at all", 0, 0, 0, 0, 0, 0, 0, 0},
+        {"a nonsense geometry does not overflow", 65535, 65535, 65535, 0, 0, 0, 0, 0xFFFFFFFFu},
+        {"a nonsense 48-bit count does not overflow", 0, 0, 0, 0x0200, 0, 0x7400, 0xFFFFFFFFFFFFFFFFull, 0xFFFFFFFFu},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
