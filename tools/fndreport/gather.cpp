@@ -368,6 +368,8 @@ public:
             Answer put = Put(o, "DrivePath", {}, Arg::Text(report_.options.drive));
             if (!put.ok()) c.notes.push_back("DrivePath = \"" + report_.options.drive + "\" failed: " + FailureText(put));
         }
+        c.notes.push_back("Not called by the report: CalcFreeSpace (the size members gather the drive state "
+                          "themselves).");
         Members(c, o, kDiskMembers, std::size(kDiskMembers));
 
         Table t;
@@ -421,6 +423,7 @@ public:
 
     void Sound(ClassReport& c, AutoObject& o) {
         Members(c, o, kSoundMembers, std::size(kSoundMembers));
+        c.notes.push_back("Not called by the report: PlaySoundSync and PlaySoundMCI (they play sounds).");
         Table t;
         t.id = "mci_devices";
         t.title = "MCI devices";
@@ -492,6 +495,8 @@ public:
         Devices(c, o);
         Applications(c, o);
         Benchmarks(c, o, kSysBenchmarks, std::size(kSysBenchmarks));
+        c.notes.push_back("Not called by the report: Sleep (waits), Ping (needs a host to ask), Enable and Enable2 "
+                          "(the consent prompts).");
     }
 
     void Smbios(ClassReport& c, AutoObject& o, const SmbiosSpec& s) {
