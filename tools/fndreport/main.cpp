@@ -228,6 +228,7 @@ bool WriteOutputs(const Report& report) {
 
 // A member that brings the process down still leaves a report of everything before it.
 Report* g_report = nullptr;
+BoxWatch* g_watch = nullptr;
 constexpr int kExitCrash = 4;
 
 LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
@@ -237,6 +238,10 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
     std::snprintf(text, sizeof text, "exception 0x%08lX at address %p",
                   static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode),
                   info->ExceptionRecord->ExceptionAddress);
+    if (g_watch && TryEnterCriticalSection(&g_watch->lock)) {
+        g_report->notes = g_watch->seen;
+        LeaveCriticalSection(&g_watch->lock);
+    }
     g_report->crash = (g_report->current.empty() ? std::string("the report program") : g_report->current) + ": " + text;
     std::fprintf(stderr, "fndreport: the process crashed in %s\n", g_report->crash.c_str());
     WriteOutputs(*g_report);
@@ -313,6 +318,7 @@ int Run(int argc, char** argv) {
     watch.thread = CreateThread(nullptr, 0, WatchBoxes, &watch, 0, nullptr);
 
     g_report = &report;
+    g_watch = &watch;
     SetUnhandledExceptionFilter(OnCrash);
     Gather(report, module, progress);
 
@@ -322,10 +328,11 @@ int Run(int argc, char** argv) {
         CloseHandle(watch.thread);
     }
     CloseHandle(watch.stop);
+    g_watch = nullptr;
+    g_report = nullptr;
     report.notes = watch.seen;
     DeleteCriticalSection(&watch.lock);
 
-    g_report = nullptr;
     int rc = WriteOutputs(report) ? 0 : 1;
     // The objects are gone; the module loaded for Enable3 can go as well.
     CoUninitialize();

@@ -257,3 +257,48 @@ if rc_is report-unregistered "$unreg" 3; then
     not_ok report-unregistered "the message does not say what to run: $(head -n 2 "$unreg/stderr" | tr '\n' ' ')"
   fi
 fi
+
+# --- a class whose members fail, show a box and crash (reportdouble.dll as Fennodyne.cpu) ----------
+# The report answers the information box itself and lists it, keeps a member's exception code,
+# and when a member brings the process down still writes what it had, naming that member.
+if [ -f "$FND_BIN/reportdouble.dll" ]; then
+  double_clsid='{5E1F3C8A-6B2D-4F70-9A41-3C5D7E9B1F26}'
+  restore() {
+    wine reg delete "HKCR\\CLSID\\$double_clsid" /f </dev/null >/dev/null 2>&1
+    wine regsvr32 /s "$dll" </dev/null >/dev/null 2>&1
+  }
+  trap restore EXIT
+  wine reg add "HKCR\\CLSID\\$double_clsid\\InprocServer32" /ve /d "$FND_WINBIN\\reportdouble.dll" /f </dev/null >/dev/null 2>&1 &&
+    wine reg add "HKCR\\CLSID\\$double_clsid\\InprocServer32" /v ThreadingModel /d Apartment /f </dev/null >/dev/null 2>&1 &&
+    wine reg add 'HKCR\Fennodyne.cpu\CLSID' /ve /d "$double_clsid" /f </dev/null >/dev/null 2>&1
+  crash=$tmp/crash
+  run "$crash" --yes --quick --only cpu
+  restore
+  trap - EXIT
+  if rc_is report-crash "$crash" 4; then
+    pycheck report-crash-names-member "$crash" "
+if not d.get('crash', '').startswith('cpu.ClockFrequency: exception 0xC0000005'): fail('crash %r' % d.get('crash'))
+m = d['classes']['cpu']['members']
+if list(m) != ['CPUDesc', 'CPUID', 'nCPUs']: fail('members before the crash: %s' % list(m))
+if m['CPUDesc'] != {'type': 'BSTR', 'status': 'ok', 'value': 'double'}: fail('CPUDesc %r' % m['CPUDesc'])
+"
+    pycheck report-exception-code "$crash" "
+a = d['classes']['cpu']['members']['CPUID']
+if a.get('status') != 'not available' or a.get('hresult') != '0x80070005' or 'value' in a: fail('CPUID %r' % a)
+"
+    pycheck report-box-answered "$crash" "
+a = d['classes']['cpu']['members']['nCPUs']
+if a != {'type': 'short', 'status': 'ok', 'value': 7}: fail('nCPUs %r' % a)
+if not any('load problem' in n and 'SetupDiGetClassDevsA' in n for n in d['notes']): fail('notes %r' % d['notes'])
+"
+  fi
+  # Fennodyne.cpu names the component's own class again.
+  if wine reg query 'HKCR\Fennodyne.cpu\CLSID' /ve </dev/null 2>/dev/null | tr -d '\r' |
+    grep -qi 'CE01B777-2C15-462B-B774-360F3D80F88E'; then
+    ok report-double-removed
+  else
+    not_ok report-double-removed "HKCR\Fennodyne.cpu\CLSID does not name the cpu class after the test"
+  fi
+else
+  not_ok report-crash "$FND_BIN/reportdouble.dll is missing (make win32)"
+fi
