@@ -63,7 +63,7 @@ struct Member {
     Hint hint;
 };
 
-struct BenchSpec {
+struct BenchPlan {
     const char* member;
     const char* type;
     const char* title;
@@ -79,7 +79,7 @@ constexpr Member kCpuMembers[] = {
     {"L2Cache", "short", Hint::None},    {"BadTsc", "long", Hint::None},
 };
 constexpr const char* kCpuInfoItems[] = {"FullName", "L1Cache", "L2Cache", "L3Cache", "Cpuid1"};
-constexpr BenchSpec kCpuBenchmarks[] = {
+constexpr BenchPlan kCpuBenchmarks[] = {
     {"TestClockFrequency", "short", "clock measurement", "MHz", 3, nullptr, nullptr},
     {"IntSpeed", "float", "integer benchmark, Dhrystone 2.1", "thousand Dhrystones/s", 2, "TestTime", "double"},
     {"CpuLoad", "short", "processor load", "%", 2, nullptr, nullptr},
@@ -99,7 +99,7 @@ constexpr const char* kMemoryDetailNames[] = {
 constexpr const char* kModuleFields[] = {"SocketDesignation", "InstalledSize", "EnabledSize", "CurrentType"};
 constexpr const char* kDeviceFields[] = {"Size",     "DeviceLocator", "BankLocator", "TotalWidth", "DataWidth",
                                          "FormFactor", "Type",        "TypeDetail",  "Speed",      "Manufacturer"};
-constexpr BenchSpec kMemoryBenchmarks[] = {
+constexpr BenchPlan kMemoryBenchmarks[] = {
     {"MemSpeed", "float", "memory throughput", "MB/s", 3, nullptr, nullptr},
 };
 
@@ -113,7 +113,7 @@ constexpr Member kDiskMembers[] = {
     {"nsCachePath", "BSTR", Hint::None},   {"nsCacheCurrent", "long", Hint::None},  {"nsCacheMax", "long", Hint::None},
     {"TypicalRole", "BSTR", Hint::None},
 };
-constexpr BenchSpec kDiskBenchmarks[] = {
+constexpr BenchPlan kDiskBenchmarks[] = {
     {"CachedSpeed", "float", "disk throughput, cached", "MB/s", 5, nullptr, nullptr},
     {"UncachedSpeed", "float", "disk throughput, uncached", "MB/s", 10, nullptr, nullptr},
 };
@@ -127,7 +127,7 @@ constexpr Member kVideoMembers[] = {
     {"VideoDesc", "BSTR", Hint::None}, {"VidHoriz", "short", Hint::None},
     {"VidVert", "short", Hint::None},  {"VidBpp", "short", Hint::None},
 };
-constexpr BenchSpec kVideoBenchmarks[] = {
+constexpr BenchPlan kVideoBenchmarks[] = {
     {"VidSpeed", "float", "drawing benchmark", "million pixels/s", 5, nullptr, nullptr},
 };
 
@@ -158,18 +158,18 @@ constexpr Member kSysMembers[] = {
     {"RunningApps", "BSTR", Hint::None},      {"RunningAppsOnly", "long", Hint::None},
     {"ControlBuild", "short", Hint::None},
 };
-constexpr BenchSpec kSysBenchmarks[] = {
+constexpr BenchPlan kSysBenchmarks[] = {
     {"UpBandwidth", "short", "upload bandwidth", "kbit/s", 13, nullptr, nullptr},
 };
 
 // The firmware fields a technician reads, structure by structure.
-struct SmbiosSpec {
+struct SmbiosPlan {
     const char* id;
     const char* structure;
     int maxInstances;
     std::vector<const char*> fields;
 };
-const SmbiosSpec kSmbios[] = {
+const SmbiosPlan kSmbios[] = {
     {"smbios_bios", "BIOS", 1, {"Vendor", "Version", "Release Date", "ROM Size", "Characteristics"}},
     {"smbios_system", "System", 2, {"Manufacturer", "Product Name", "Version", "Serial Number", "UUID", "Wakeup Type"}},
     {"smbios_baseboard", "Baseboard", 4, {"Manufacturer", "Product Name", "Version", "Serial Number"}},
@@ -263,9 +263,9 @@ public:
         }
     }
 
-    void Benchmarks(ClassReport& c, AutoObject& o, const BenchSpec* specs, std::size_t count) {
+    void Benchmarks(ClassReport& c, AutoObject& o, const BenchPlan* plans, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
-            const BenchSpec& s = specs[i];
+            const BenchPlan& s = plans[i];
             Benchmark b;
             b.member = s.member;
             b.title = s.title;
@@ -491,7 +491,7 @@ public:
             Members(c, o, kFileMembers, std::size(kFileMembers));
         }
 
-        for (const SmbiosSpec& s : kSmbios) Smbios(c, o, s);
+        for (const SmbiosPlan& s : kSmbios) Smbios(c, o, s);
         Devices(c, o);
         Applications(c, o);
         Benchmarks(c, o, kSysBenchmarks, std::size(kSysBenchmarks));
@@ -499,7 +499,7 @@ public:
                           "(the consent prompts).");
     }
 
-    void Smbios(ClassReport& c, AutoObject& o, const SmbiosSpec& s) {
+    void Smbios(ClassReport& c, AutoObject& o, const SmbiosPlan& s) {
         Table t;
         t.id = s.id;
         t.title = std::string("Firmware table: ") + s.structure;

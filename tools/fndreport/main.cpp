@@ -8,6 +8,8 @@
 // Exit codes: 0 report written, 1 an output could not be written, 2 bad arguments,
 // 3 the component is not registered, 4 a member crashed the process (the report then holds
 // everything gathered before it and names the member).
+// With FNDREPORT_TRACE=1 in the environment every member call is named on standard error
+// before it is made.
 #include <windows.h>
 #include <objbase.h>
 
