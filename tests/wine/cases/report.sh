@@ -217,6 +217,31 @@ if d['classes']: fail('classes gathered: %s' % list(d['classes']))
   fi
 fi
 
+# --- OK at the component's prompt: one prompt for the whole report -------------------------------
+agreed=$tmp/agreed
+(
+  wine_run "$FND_BIN/msgbox.exe" "$caption" OK 30000 >/dev/null 2>&1
+  echo $? >"$tmp/ok-first.rc"
+  wine_run "$FND_BIN/msgbox.exe" "$caption" CANCEL 4000 >/dev/null 2>&1
+  echo $? >"$tmp/ok-second.rc"
+) &
+answerers=$!
+run "$agreed" --quick --only cpu,memory
+wait "$answerers"
+if rc_is report-agreed "$agreed" 0; then
+  if [ "$(cat "$tmp/ok-first.rc")" != 0 ] || [ "$(cat "$tmp/ok-second.rc")" = 0 ]; then
+    not_ok report-agreed-one-prompt "answerers exited $(cat "$tmp/ok-first.rc") and $(cat "$tmp/ok-second.rc")"
+  else
+    ok report-agreed-one-prompt
+  fi
+  pycheck report-agreed-gathers "$agreed" "
+if d['consent']['state'] != 'agreed at the prompt' or not d['gathered']: fail('consent %r' % d['consent'])
+if list(d['classes']) != ['cpu', 'memory']: fail('sections %s' % list(d['classes']))
+a = d['classes']['cpu']['members']['CPUDesc']
+if a['status'] != 'ok': fail('CPUDesc %r' % a)
+"
+fi
+
 # --- bad arguments: usage and exit code 2 ---------------------------------------------------------
 bad_args=(
   "--bogus"
