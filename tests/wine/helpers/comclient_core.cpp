@@ -337,6 +337,42 @@ void Aggregation(const Module& m, const ClassInfo& c) {
     Report(n + "-release-inner", left == 0 && outer.refs == 1, Format("inner count %lu, outer refs %ld", left, outer.refs));
 }
 
+// Isys.Sleep: the messages waiting in the thread's queue are dispatched (window messages reach
+// their window) or removed (thread messages), then the thread waits; a negative wait returns.
+LONG sleepDispatched = 0;
+LRESULT CALLBACK SleepCheckProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_APP) ++sleepDispatched;
+    return DefWindowProcA(window, message, w, l);
+}
+
+void SleepEmptiesTheQueueThenWaits(Isys* sys) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = SleepCheckProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "FennodyneSleepCheck";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowA(windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                windowClass.hInstance, nullptr);
+    if (!Report("vtable-sys.Sleep-window", window != nullptr, Format("CreateWindow error %lu", GetLastError()))) return;
+    sleepDispatched = 0;
+    PostMessageA(window, WM_APP, 0, 0);
+    PostMessageA(window, WM_APP, 0, 0);
+    PostThreadMessageA(GetCurrentThreadId(), WM_APP + 1, 0, 0);
+    const DWORD start = GetTickCount();
+    HRESULT hr = sys->Sleep(200);
+    const DWORD took = GetTickCount() - start;
+    MSG message;
+    const bool left = PeekMessageA(&message, nullptr, WM_APP, WM_APP + 1, PM_NOREMOVE) != 0;
+    Report("vtable-sys.Sleep", hr == S_OK && sleepDispatched == 2 && !left && took >= 150,
+           Format("%s, %ld of 2 window messages dispatched, %s left in the queue, waited %lu ms of 200",
+                  Hex(hr).c_str(), sleepDispatched, left ? "messages" : "nothing", took));
+    // A negative wait would never end as a Win32 wait: it does not block.
+    hr = sys->Sleep(-1);
+    ExpectHr("vtable-sys.Sleep-negative", S_OK, hr);
+    DestroyWindow(window);
+    UnregisterClassA(windowClass.lpszClassName, windowClass.hInstance);
+}
+
 // Names resolved by GetIDsOfNames: exact case, other letter case, unknown.
 void Dispatch(const Module& m) {
     struct Name {
@@ -462,6 +498,7 @@ void Dispatch(const Module& m) {
     short build = 0;
     hr = sys ? sys->get_ControlBuild(&build) : E_NOINTERFACE;
     Report("vtable-sys.ControlBuild", hr == S_OK && build == 121, Format("%s %d", Hex(hr).c_str(), build));
+    if (sys) SleepEmptiesTheQueueThenWaits(sys);
 
     // Outside a browser the page is "LOCAL" and not an allowed site.
     ISysSite* site = nullptr;
