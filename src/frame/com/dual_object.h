@@ -153,9 +153,6 @@ protected:
         return S_OK;
     }
 
-    // The interfaces a class adds beyond the common ones (none by default).
-    void* QueryExtraInterface(REFIID) { return nullptr; }
-
 private:
     // The object's own (non-delegating) IUnknown.
     struct InnerUnknown : IUnknown {
@@ -173,8 +170,6 @@ private:
                 *ppv = static_cast<IObjectWithSite*>(static_cast<SiteInterface*>(self));
             } else if (IsEqualIID(riid, IID_IObjectSafety)) {
                 *ppv = static_cast<IObjectSafety*>(self);
-            } else if (void* extra = static_cast<Derived*>(self)->QueryExtraInterface(riid)) {
-                *ppv = extra;
             } else {
                 return E_NOINTERFACE;
             }

@@ -64,7 +64,6 @@ void Detach() {
 HINSTANCE ModuleInstance() { return g_instance; }
 void ModuleLock() { InterlockedIncrement(&g_locks); }
 void ModuleUnlock() { InterlockedDecrement(&g_locks); }
-LONG ModuleLockCount() { return g_locks; }
 CRITICAL_SECTION& FactoryLock() { return g_factoryLock; }
 CRITICAL_SECTION& TypeInfoLock() { return g_typeInfoLock; }
 const ClassEntry& ClassAt(int index) { return kClasses[index]; }

@@ -11,7 +11,6 @@ HINSTANCE ModuleInstance();
 // The lock count: live objects, outside references to cached factories, LockServer(TRUE).
 void ModuleLock();
 void ModuleUnlock();
-LONG ModuleLockCount();
 
 // Serialises the lazy creation of class factories.
 CRITICAL_SECTION& FactoryLock();
