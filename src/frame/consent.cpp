@@ -92,7 +92,7 @@ bool SchemeAndHost(platform::Machine& machine, const char* url, int* scheme, std
 }
 
 bool HostAllowed(const std::string& host) {
-    for (const char* allowed : settings::kAllowedHosts)
+    for (const char* allowed : settings::allowedHosts)
         if (HostMatches(allowed, host.c_str())) return true;
     return false;
 }

@@ -133,8 +133,8 @@ TEST(HostMatches, DotBoundarySuffix) {
 
 // {P} and {S} stand for the production and staging hosts of the build.
 std::string Expand(std::string url) {
-    for (auto [token, host] : {std::pair<const char*, const char*>{"{P}", settings::kAllowedHosts[0]},
-                               std::pair<const char*, const char*>{"{S}", settings::kAllowedHosts[1]}}) {
+    for (auto [token, host] : {std::pair<const char*, const char*>{"{P}", settings::allowedHosts[0]},
+                               std::pair<const char*, const char*>{"{S}", settings::allowedHosts[1]}}) {
         for (std::size_t at; (at = url.find(token)) != std::string::npos;) url.replace(at, 3, host);
     }
     return url;

@@ -75,8 +75,8 @@ for kind in plain-ms critical-ms; do
 done
 
 # SiteCheck and the site lock (two digits) with wininet splitting the URLs.
-h1=$(sed -n 's/.*kAllowedHosts\[2\] = {"\([^"]*\)", "\([^"]*\)"}.*/\1/p' "$FND_ROOT/$FND_BUILD/win32/generated/frame/build_settings.h")
-h2=$(sed -n 's/.*kAllowedHosts\[2\] = {"\([^"]*\)", "\([^"]*\)"}.*/\2/p' "$FND_ROOT/$FND_BUILD/win32/generated/frame/build_settings.h")
+h1=$(sed -n 's/.*allowedHosts\[2\] = {"\([^"]*\)", "\([^"]*\)"}.*/\1/p' "$FND_ROOT/$FND_BUILD/win32/generated/frame/build_settings.h")
+h2=$(sed -n 's/.*allowedHosts\[2\] = {"\([^"]*\)", "\([^"]*\)"}.*/\2/p' "$FND_ROOT/$FND_BUILD/win32/generated/frame/build_settings.h")
 if [ -z "$h1" ] || [ -z "$h2" ]; then
   not_ok frame-urls "allowed hosts not found in the build settings"
   exit 0
