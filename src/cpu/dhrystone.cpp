@@ -66,6 +66,18 @@ struct State {
     Arr_2_Dim Arr_2_Glob = {};
 };
 
+// The benchmark's string comparison, compiled with it instead of taken from the C library: the
+// library's strcmp differs from one system to the next (a byte loop in one, vector code in
+// another), and the score is to measure the processor running this code wherever it is built.
+// Same sign as strcmp.
+FND_DHRY_OUT_OF_LINE int Str_Cmp(const char* Str_1, const char* Str_2) {
+    while (*Str_1 != '\0' && *Str_1 == *Str_2) {
+        ++Str_1;
+        ++Str_2;
+    }
+    return static_cast<unsigned char>(*Str_1) - static_cast<unsigned char>(*Str_2);
+}
+
 FND_DHRY_OUT_OF_LINE Boolean Func_3(Enumeration Enum_Par_Val) {
     Enumeration Enum_Loc = Enum_Par_Val;
     if (Enum_Loc == Ident_3) return true;
@@ -90,7 +102,7 @@ FND_DHRY_OUT_OF_LINE Boolean Func_2(State& g, Str_30 Str_1_Par_Ref, Str_30 Str_2
         }
     if (Ch_Loc >= 'W' && Ch_Loc < 'Z') Int_Loc = 7;
     if (Ch_Loc == 'R') return true;
-    if (std::strcmp(Str_1_Par_Ref, Str_2_Par_Ref) > 0) {
+    if (Str_Cmp(Str_1_Par_Ref, Str_2_Par_Ref) > 0) {
         Int_Loc += 7;
         g.Int_Glob = Int_Loc;
         return true;
