@@ -16,7 +16,8 @@ if(benchmark_FOUND)
 endif()
 
 # The same Dhrystone code as a 32-bit native program, when the host compiler has 32-bit
-# libraries (g++-multilib).
+# libraries (g++-multilib). Not position-independent, as the component's code is not: 32-bit
+# position-independent code gives up a register to the global offset table.
 include(CheckCXXSourceCompiles)
 set(CMAKE_REQUIRED_FLAGS -m32)
 set(CMAKE_REQUIRED_LINK_OPTIONS -m32)
@@ -26,6 +27,6 @@ unset(CMAKE_REQUIRED_LINK_OPTIONS)
 if(FND_HOST_HAS_M32)
   add_executable(fnd_dhrystone32 ${CMAKE_CURRENT_LIST_DIR}/dhrystone_native.cpp ${CMAKE_SOURCE_DIR}/src/cpu/dhrystone.cpp)
   target_include_directories(fnd_dhrystone32 PRIVATE ${CMAKE_SOURCE_DIR}/src)
-  target_compile_options(fnd_dhrystone32 PRIVATE -m32 ${FND_BENCH_RELEASE_FLAGS})
-  target_link_options(fnd_dhrystone32 PRIVATE -m32)
+  target_compile_options(fnd_dhrystone32 PRIVATE -m32 -fno-pie ${FND_BENCH_RELEASE_FLAGS})
+  target_link_options(fnd_dhrystone32 PRIVATE -m32 -no-pie)
 endif()
