@@ -2,7 +2,10 @@
 # The processor benchmarks under Wine, printed beside their native references:
 #  - IntSpeed of the component against the same Dhrystone code built natively at the same
 #    optimisation level, and against that code linked into a plain Win32 program (target: a
-#    ratio of at least 0.95, the component adds nothing to the measured loop);
+#    ratio of at least 0.95, the component adds nothing to the measured loop). The reference
+#    for the target is the 32-bit native build (the component is 32-bit code; 64-bit code has
+#    other records and registers); the benchmark carries its own string comparison, so no
+#    C library's strcmp is timed on either side;
 #  - the clock measurement (TestClockFrequency) against the host's TSC frequency, over several
 #    runs.
 # Needs `make host win32`. Prints only; it never fails a test run.
@@ -49,9 +52,9 @@ fi
 printf '  plain Win32 program under Wine              %10.1f   runs:%s\n' "$p" "$plain_scores"
 printf '  component IntSpeed under Wine               %10.1f   runs:%s\n' "$w" "$wine_scores"
 awk -v w="$w" -v n="$n" -v n32="$n32" -v p="$p" 'BEGIN {
-  printf "  ratio component / native 64-bit: %.3f", w / n
-  if (n32 > 0) printf "   / native 32-bit: %.3f", w / n32
-  printf "   / plain Win32 program: %.3f   (target >= 0.95)\n", w / p }'
+  if (n32 > 0) printf "  ratio component / native 32-bit: %.3f   (target >= 0.95)\n", w / n32
+  else printf "  ratio component / native 64-bit: %.3f   (target >= 0.95; no 32-bit native build here)\n", w / n
+  printf "  also: component / native 64-bit %.3f, component / plain Win32 program %.3f\n", w / n, w / p }'
 
 echo "== TestClockFrequency against the host's TSC frequency, $runs runs"
 host=$("$native" tsc)
