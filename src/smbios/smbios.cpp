@@ -19,6 +19,8 @@ namespace {
 constexpr std::uint8_t kEndOfTable = 127;
 constexpr std::uint8_t kTypeBios = 0;
 constexpr std::uint8_t kTypeMemoryController = 5;
+// The formatted length of the shortest BIOS structure (no characteristics extension bytes).
+constexpr std::uint8_t kSmallestBiosLength = 0x12;
 constexpr std::size_t kErrorTextMax = 127;
 
 // The ROM area searched for the DMI entry point, and the end of the first megabyte.
@@ -160,8 +162,11 @@ void BuildSmbiosIndex(const std::uint8_t* start, std::size_t length, SmbiosIndex
             while (!(t[q] == 0 && t[q + 1] == 0) && q < length) ++q;
             q += 2;
         }
+        // Once a BIOS structure was seen, zero bytes between structures are padding, except a
+        // zero followed by a length a BIOS structure can have: that is the type byte of a further
+        // BIOS structure (option ROMs add their own), which must not be swallowed.
         if (biosSeen) {
-            while (q < length && t[q] == 0) ++q;
+            while (q < length && t[q] == 0 && t[q + 1] < kSmallestBiosLength) ++q;
         }
         p = q;
     }

@@ -54,8 +54,9 @@ private:
 // Index building over the table [start, start + length): stops at a formatted length below 4,
 // at 127 structures and at the end-of-table structure (type 127, not indexed); a type 5
 // structure followed by bytes other than 00 00 or 20 00 has no string-set; once a type 0
-// structure was seen, zero bytes between structures are passed over. Never reads outside the
-// given bytes.
+// structure was seen, zero bytes between structures are passed over, but not one followed by a
+// BIOS structure's length (0x12 or more), which starts a further type 0. Never reads outside
+// the given bytes.
 void BuildSmbiosIndex(const std::uint8_t* start, std::size_t length, SmbiosIndex* index);
 
 // The n-th string (from 1) of a structure's string-set, or null when n < 1, n > 256 or the

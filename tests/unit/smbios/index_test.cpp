@@ -58,6 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCase{"ZerosSkippedAfterBios", Concat({Structure(0, 0, Formatted(18, {})), {0, 0, 0}, kSystem, {0},
                                                    kChassis, EndOfTable()}),
                   {0, 1, 3}},
+        // A zero followed by a BIOS structure's length is a further BIOS structure, not padding
+        // (machines with option ROMs list several in a row).
+        IndexCase{"BiosStructuresInARow", Concat({Structure(0, 0, Formatted(19, {})), Structure(0, 1, Formatted(19, {})),
+                                                  Structure(0, 2, Formatted(18, {})), kSystem, EndOfTable()}),
+                  {0, 0, 0, 1}},
+        IndexCase{"PaddingThenBios", Concat({Structure(0, 0, Formatted(19, {})), {0, 0}, Structure(0, 1, Formatted(19, {})),
+                                             kSystem}),
+                  {0, 0, 1}},
         // Without one, a zero byte starts a type 0 structure whose length byte decides.
         IndexCase{"ZeroStartsBiosWhenNoneSeen", Concat({kSystem, {0, 2}, kChassis}), {1}},
         IndexCase{"ZeroStartsBiosAndThenSkipsZeros", Concat({kSystem, {0, 4, 0, 0, 0, 0}, {0, 0}, kChassis}),

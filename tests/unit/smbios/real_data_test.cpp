@@ -22,6 +22,7 @@
 //    goes on, and prints some fields only for certain versions: only what both show is compared.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -342,7 +343,10 @@ TEST(SmbiosRealData, AgreesWithTheIndependentDecoder) {
                 CompareField(c, s, field, v->second, decoded, &total, where);
             }
         }
-        EXPECT_GT(paired, 0) << entry.path();
+        // Every structure the decoder lists before the end of the table is ours too, up to 127.
+        int listed = 0;
+        for (const DecodedRecord& r : decoded.records) listed += r.type != 127;
+        EXPECT_EQ(paired, std::min(listed, SmbiosIndex::kMaxStructures)) << entry.path();
     }
     EXPECT_GT(files, 40);
     EXPECT_GT(total.compared, 2000);
