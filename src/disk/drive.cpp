@@ -4,6 +4,7 @@
 
 #include "platform/libraries.h"
 #include "platform/storage.h"
+#include "platform/text.h"
 #include "platform/version.h"
 
 namespace fnd::disk {
@@ -32,20 +33,6 @@ void CopyCut(char* to, std::size_t size, const char* from) {
 
 }  // namespace
 
-void UpperCaseAnsi(char* text) {
-    for (auto* p = reinterpret_cast<unsigned char*>(text); *p; ++p) {
-        const unsigned char c = *p;
-        if (c >= 'a' && c <= 'z')
-            *p = static_cast<unsigned char>(c - 0x20);
-        else if (c >= 0xE0 && c != 0xF7 && c != 0xFF)
-            *p = static_cast<unsigned char>(c - 0x20);
-        else if (c == 0x9A || c == 0x9C || c == 0x9E)
-            *p = static_cast<unsigned char>(c - 0x10);
-        else if (c == 0xFF)
-            *p = 0x9F;
-    }
-}
-
 const char* DriveTypeText(std::uint32_t type) {
     if (type >= 1 && type < sizeof kDriveTypeTexts / sizeof kDriveTypeTexts[0]) return kDriveTypeTexts[type];
     return kDriveTypeTexts[0];
@@ -54,7 +41,7 @@ const char* DriveTypeText(std::uint32_t type) {
 void Drive::SetDrivePath(const char* path) {
     DriveState fresh;
     CopyCut(fresh.drivePath, sizeof fresh.drivePath, path ? path : "");
-    UpperCaseAnsi(fresh.drivePath);
+    kit_.machine().text->CharUpperA(fresh.drivePath);
     state_ = fresh;
 }
 

@@ -30,9 +30,6 @@ struct DriveState {
     std::int32_t cached = 1;
 };
 
-// Upper-cases 8-bit text of the Windows-1252 code page in place.
-void UpperCaseAnsi(char* text);
-
 // The text of a GetDriveTypeA result.
 const char* DriveTypeText(std::uint32_t type);
 
@@ -44,7 +41,8 @@ public:
     ProbeKit& kit() { return kit_; }
 
     const char* DrivePath() const { return state_.drivePath; }
-    // Stores the path upper-cased (cut to 255 characters) and resets everything else.
+    // Stores the path cut to 255 characters and upper-cased (CharUpperA), and resets everything
+    // else.
     void SetDrivePath(const char* path);
 
     void CalcFreeSpace();

@@ -1,4 +1,5 @@
-// Code-page conversion between 8-bit ANSI text and UTF-16 (kernel32).
+// Code-page conversion between 8-bit ANSI text and UTF-16 (kernel32), and upper-casing of
+// ANSI text (user32).
 #pragma once
 
 #include <string>
@@ -17,6 +18,9 @@ public:
 
     // IsDBCSLeadByte: true when `byte` starts a two-byte character in the ANSI code page.
     virtual bool IsDBCSLeadByte(unsigned char byte) = 0;
+
+    // CharUpperA of a terminated string: upper-cased in place by the rules of the ANSI code page.
+    virtual void CharUpperA(char* text) = 0;
 };
 
 }  // namespace fnd::platform

@@ -108,6 +108,22 @@ std::string FakeText::WideToAnsi(const std::u16string& text) {
     return out;
 }
 
+void FakeText::CharUpperA(char* text) {
+    if (!text) return;
+    for (auto* p = reinterpret_cast<unsigned char*>(text); *p; ++p) {
+        const unsigned char c = *p;
+        if (leadBytes.count(c)) {
+            if (!*++p) break;
+        } else if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c != 0xF7 && c != 0xFF)) {
+            *p = static_cast<unsigned char>(c - 0x20);
+        } else if (c == 0x9A || c == 0x9C || c == 0x9E) {  // s, oe, z with their marks
+            *p = static_cast<unsigned char>(c - 0x10);
+        } else if (c == 0xFF) {  // y with diaeresis
+            *p = 0x9F;
+        }
+    }
+}
+
 std::uint32_t FakePaths::GetWindowsDirectoryA(char* buffer, std::uint32_t size) {
     return CopyFolder(windowsDirectory, buffer, size);
 }

@@ -47,6 +47,7 @@ public:
     std::u16string AnsiToWide(const char* text) override;
     std::string WideToAnsi(const std::u16string& text) override;  // '?' for what 1252 lacks
     bool IsDBCSLeadByte(unsigned char byte) override { return leadBytes.count(byte) != 0; }
+    void CharUpperA(char* text) override;  // Windows-1252 letters; a lead byte's partner kept
 };
 
 class FakePaths : public platform::Paths {

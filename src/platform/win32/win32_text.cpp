@@ -1,4 +1,4 @@
-// ANSI code page conversion.
+// ANSI code page conversion and upper-casing.
 #include <windows.h>
 
 #include <string>
@@ -38,6 +38,10 @@ public:
     }
 
     bool IsDBCSLeadByte(unsigned char byte) override { return ::IsDBCSLeadByte(byte) != 0; }
+
+    void CharUpperA(char* text) override {
+        if (text && *text) ::CharUpperA(text);
+    }
 };
 
 }  // namespace

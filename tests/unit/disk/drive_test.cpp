@@ -157,6 +157,29 @@ TEST(DriveState, PathWriteResetsTheStateAndTheTestParameters) {
     EXPECT_EQ(std::string(drive.DrivePath()), std::string(255, 'X')) << "cut to 255 characters";
 }
 
+// The path is upper-cased by the system's rules for the ANSI code page (CharUpperA), so a
+// two-byte code page keeps the second byte of each character as it is.
+TEST(DriveState, PathIsUpperCasedByTheCodePage) {
+    struct Case {
+        const char* label;
+        const char* written;
+        const char* stored;
+        bool twoByteCodePage;
+    } cases[] = {
+        {"ASCII", "d:\\", "D:\\", false},
+        {"Windows-1252 letters", "e:\\\xE0\x9A\x9C\x9E\xFF\xF7\xDF", "E:\\\xC0\x8A\x8C\x8E\x9F\xF7\xDF", false},
+        {"a trail byte is not a letter", "f:\\\x82" "a\x82", "F:\\\x82" "a\x82", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        DiskRig rig;
+        if (c.twoByteCodePage) rig.machine.fakeText.leadBytes = {0x82};
+        Drive drive(rig.kit);
+        drive.SetDrivePath(c.written);
+        EXPECT_STREQ(drive.DrivePath(), c.stored);
+    }
+}
+
 TEST(DriveType, Texts) {
     struct Case {
         std::uint32_t type;
