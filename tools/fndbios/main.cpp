@@ -5,8 +5,8 @@
 //
 // The argument that begins with ">" names the output file (no shell is involved); it runs to the
 // end of the command line, so a temporary folder with blanks in its name ("C:\Documents and
-// Settings\...") still names one file. Without it the output goes to the standard output. Exit code 0: FILE holds the result. Any other exit
-// code: FILE holds a short error text.
+// Settings\...") still names one file. Without it the output goes to the standard output.
+// Exit code 0: FILE holds the result. Any other exit code: FILE holds a short error text.
 //
 // The table comes from the system's firmware-table interface: provider 'RSMB' gives the raw
 // table after an 8-byte header; provider 'FIRM' gives the legacy ROM area, where the BIOS id is
