@@ -56,6 +56,7 @@ public:
     virtual void GlobalMemoryStatus(MemoryStatus* status) = 0;
 
     // GlobalMemoryStatusEx(status) through the entry point `proc`. The caller sets dwLength.
+    // A `proc` of 0 is not called: false, `status` untouched.
     virtual bool GlobalMemoryStatusEx(ProcAddress proc, MemoryStatusEx* status) = 0;
 
     // GlobalAlloc(flags, bytes): the block's handle, 0 when there is not enough memory. With

@@ -26,6 +26,7 @@ bool FakeMemory::GlobalMemoryStatusEx(platform::ProcAddress proc, platform::Memo
     ++statusExCalls;
     lastStatusExProc = proc;
     lastStatusExLength = out->dwLength;
+    if (proc == 0) return false;
     if (out->dwLength != platform::kMemoryStatusExSize || !statusExResult) return false;
     *out = statusEx;
     out->dwLength = platform::kMemoryStatusExSize;

@@ -8,7 +8,10 @@ namespace fnd::platform {
 
 namespace {
 
-using GlobalMemoryStatusExProc = BOOL(WINAPI*)(LPMEMORYSTATUSEX);
+// The entry point's own declaration gives the pointer type, calling convention included, so
+// the address found at run time is called exactly as kernel32 exports it. (Only the type is
+// taken: the module imports nothing the oldest kernel32 lacks.)
+using GlobalMemoryStatusExProc = decltype(&::GlobalMemoryStatusEx);
 
 static_assert(sizeof(MEMORYSTATUS) == kMemoryStatusSize, "MEMORYSTATUS is 32 bytes");
 static_assert(sizeof(MEMORYSTATUSEX) == kMemoryStatusExSize, "MEMORYSTATUSEX is 64 bytes");
@@ -30,6 +33,7 @@ public:
     }
 
     bool GlobalMemoryStatusEx(ProcAddress proc, MemoryStatusEx* status) override {
+        if (proc == 0) return false;  // not exported here: nothing to call, nothing written
         MEMORYSTATUSEX s{};
         s.dwLength = status->dwLength;
         const BOOL ok = reinterpret_cast<GlobalMemoryStatusExProc>(proc)(&s);
