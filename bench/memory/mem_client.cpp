@@ -2,13 +2,18 @@
 // Enable3, creates Fennodyne.memory and prints the members asked for, one "Name=value" line
 // each ("Name=!0x80004005" for a failed call, "Name=(null)" for a null string).
 //
-//   memclient.exe <path of Fennodyne.dll> <member>...
+//   memclient.exe [--prompt] <path of Fennodyne.dll> <member>...
 //
+// With --prompt the gate is not opened: the first member shows the component's consent prompt.
 // Members: RAM MemSpeed RAMInstalled MemorySlots MaxMemoryModuleSize FreeMemorySlots
-// MemoryType MemoryDetail:<name> MemoryDetail.null, and two of the program's own:
-// system.ram (the RAM formula over GlobalMemoryStatusEx, here in the client) and phases (the
-// throughput test's code linked into this program, timed with the precision counter at
-// time-critical priority as the component does, printing its three phase rates).
+// MemoryType MemoryDetail:<name> MemoryDetail.null, and three of the program's own:
+// system.ram and system.ram.status (the RAM formula over GlobalMemoryStatusEx and over
+// GlobalMemoryStatus, here in the client) and phases (the throughput test's code linked into
+// this program, timed with the precision counter at time-critical priority as the component
+// does, printing its three phase rates).
+//
+// The object must come from the module the program loaded: one registered from elsewhere would
+// be another build, with a gate of its own.
 #include <windows.h>
 #include <oleauto.h>
 
@@ -83,8 +88,9 @@ void PrintPhases() {
     if (second) GlobalFree(second);
 }
 
-// Loads the module, opens the gate and creates the object through the COM runtime.
-Imemory* CreateMemory(const char* dll) {
+// Loads the module, opens the gate (unless the prompt is to answer for it) and creates the
+// object through the COM runtime.
+Imemory* CreateMemory(const char* dll, bool prompt) {
     HMODULE module = LoadLibraryA(dll);
     if (!module) {
         std::fprintf(stderr, "cannot load %s (%lu)\n", dll, GetLastError());
@@ -95,7 +101,7 @@ Imemory* CreateMemory(const char* dll) {
         std::fprintf(stderr, "Enable3 is not exported\n");
         return nullptr;
     }
-    enable();
+    if (!prompt) enable();
     CoInitialize(nullptr);
     Imemory* memory = nullptr;
     const HRESULT hr = CoCreateInstance(CLSID_memory, nullptr, CLSCTX_INPROC_SERVER, IID_Imemory,
@@ -104,21 +110,34 @@ Imemory* CreateMemory(const char* dll) {
         std::fprintf(stderr, "CoCreateInstance(Fennodyne.memory) failed: 0x%08lX\n", static_cast<unsigned long>(hr));
         return nullptr;
     }
+    HMODULE server = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       *reinterpret_cast<LPCSTR*>(memory), &server);
+    if (server != module) {
+        char path[MAX_PATH] = "?";
+        if (server) GetModuleFileNameA(server, path, sizeof path);
+        std::fprintf(stderr, "Fennodyne.memory is served by %s, not by %s\n", path, dll);
+        memory->Release();
+        return nullptr;
+    }
     return memory;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool prompt = argc > 1 && std::string(argv[1]) == "--prompt";
+    if (prompt) --argc, ++argv;
     if (argc < 2) {
-        std::fprintf(stderr, "usage: memclient <Fennodyne.dll> <member>...\n");
+        std::fprintf(stderr, "usage: memclient [--prompt] <Fennodyne.dll> <member>...\n");
         return 2;
     }
     setvbuf(stdout, nullptr, _IONBF, 0);
     Imemory* memory = nullptr;
     for (int i = 2; i < argc && !memory; ++i) {
         const std::string member = argv[i];
-        if (member != "system.ram" && member != "phases" && !(memory = CreateMemory(argv[1]))) return 4;
+        if (member.rfind("system.", 0) != 0 && member != "phases" && !(memory = CreateMemory(argv[1], prompt)))
+            return 4;
     }
     for (int i = 2; i < argc; ++i) {
         const std::string member = argv[i];
@@ -163,6 +182,12 @@ int main(int argc, char** argv) {
             GlobalMemoryStatusEx(&status);
             const double mb = (static_cast<double>(status.ullTotalPhys) + 1047552.0) / 1048576.0;
             std::printf("system.ram=%ld\n", mb > 32767.0 ? 32767L : static_cast<long>(mb));
+        } else if (member == "system.ram.status") {
+            MEMORYSTATUS status{};
+            status.dwLength = sizeof status;
+            GlobalMemoryStatus(&status);
+            const double mb = (static_cast<double>(status.dwTotalPhys) + 1047552.0) / 1048576.0;
+            std::printf("system.ram.status=%ld\n", static_cast<long>(mb));
         } else if (member == "phases") {
             PrintPhases();
         } else {

@@ -28,6 +28,42 @@ fi
 speed=$(value "$out" MemSpeed)
 if awk -v s="$speed" 'BEGIN { exit !(s + 0 > 0) }'; then ok "memory-MemSpeed ($speed MB/s)"; else not_ok memory-MemSpeed "'$speed'"; fi
 
+# --- each member as the first call of a process, after OK at the consent prompt ---------------
+# On the 2000/XP family RAM follows GlobalMemoryStatusEx; on NT 4 and 98 it keeps the
+# GlobalMemoryStatus figure (which Wine caps at 2 GB).
+appdefaults='HKCU\Software\Wine\AppDefaults\memclient.exe'
+first_calls=(RAM RAMInstalled MemorySlots MaxMemoryModuleSize FreeMemorySlots MemoryType
+  MemoryDetail:MemoryDevice0_Size MemSpeed)
+forget_version() { wine reg delete "$appdefaults" /f >/dev/null 2>&1; }
+trap forget_version EXIT
+for family in winxp:system.ram nt40:system.ram.status win98:system.ram.status; do
+  mode=${family%%:*} formula=${family#*:}
+  wine reg add "$appdefaults" /v Version /d "$mode" /f >/dev/null 2>&1
+  for member in "${first_calls[@]}"; do
+    name=memory-first-call-$mode-${member%%:*}
+    wine "$FND_BIN/msgbox.exe" "Fennodyne Utility" OK 30000 >/dev/null 2>&1 </dev/null &
+    box=$!
+    out=$(timeout -k 5 120 wine "$FND_BIN/memclient.exe" --prompt "$FND_WINBIN\\Fennodyne.dll" "$member" \
+      system.ram system.ram.status </dev/null 2>>"$FND_WINE_TMP/memory.stderr" | tr -d '\r')
+    rc=${PIPESTATUS[0]}
+    wait "$box"
+    box_rc=$?
+    answer=$(value "$out" "${member/:/.}")
+    if [ "$rc" -ne 0 ]; then
+      not_ok "$name" "memclient.exe exited with $rc (see memory.stderr)"
+    elif [ "$box_rc" -ne 0 ]; then
+      not_ok "$name" "no consent prompt was answered (msgbox.exe exit $box_rc)"
+    elif [ -z "$answer" ] || [[ "$answer" == '!'0x* ]]; then
+      not_ok "$name" "answer '$answer'"
+    elif [ "$member" = RAM ]; then
+      check "$name" "$(value "$out" "$formula")" "$answer"
+    else
+      ok "$name"
+    fi
+  done
+done
+forget_version
+
 inventory=(RAM RAMInstalled MemorySlots FreeMemorySlots MaxMemoryModuleSize MemoryType
   MemoryDetail:MemoryModule0_EnabledSize MemoryDetail:memorymodule0_enabledsize MemoryDetail:MemoryModule2_CurrentType
   MemoryDetail:MemoryDevice0_Size MemoryDetail:MemoryDevice0_Manufacturer MemoryDetail:Processor_CurrentSpeed
@@ -74,6 +110,7 @@ if [ -f "$system32/fndbios.exe" ]; then
   cp "$system32/fndbios.exe" "$saved"
 fi
 restore() {
+  forget_version
   if [ -n "$saved" ]; then cp "$saved" "$system32/fndbios.exe"; else rm -f "$system32/fndbios.exe"; fi
 }
 trap restore EXIT
