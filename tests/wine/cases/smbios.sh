@@ -115,6 +115,8 @@ show("model", s.model);
 show("serial", s.serial);
 show("BIOSID", s.BIOSID);
 show("PSN", s.PSN);
+show("comp_name", s.comp_name);
+show("BUS", s.BUS);
 show("speed", s.SMBIOSstring("processor", 1, "current speed (mhz)"));
 show("family", s.SMBIOSstring("Processor", 0, "Processor Family"));
 show("status", s.SMBIOSstring("Processor", -3, "Status"));
@@ -138,6 +140,16 @@ for e in "${expect[@]}"; do
   name=${e%%=*}
   check "smbios-js-$name" "${e#*=}" "$(value "$js" "$name")"
 done
+# The computer name as the system gives it to programs; the buses as the registry lists the
+# multifunction adapters 0 to 3 (Wine lists none, so the walk ends at adapter 0).
+check smbios-js-comp_name "$(wine cmd /c echo %COMPUTERNAME% </dev/null 2>/dev/null | tr -d '\r')" "$(value "$js" comp_name)"
+buses=""
+for n in 0 1 2 3; do
+  id=$(wine reg query "HKLM\\HARDWARE\\DESCRIPTION\\System\\MultifunctionAdapter\\$n" </dev/null 2>/dev/null) || break
+  [ "$n" -gt 0 ] && buses+=","
+  buses+=$(tr -d '\r' <<<"$id" | awk '$1 == "Identifier" { $1 = ""; $2 = ""; sub(/^ +/, ""); print; exit }')
+done
+check smbios-js-BUS "$buses" "$(value "$js" BUS)"
 
 # Failures of the reader: no table, the identity members fall back, nothing breaks.
 unset_fakes
