@@ -8,7 +8,9 @@
 // Steps: Name (property get), Name(3) (property get with a short argument), Name=text
 // (property put), Name() (method call), and volatile:subkey;name;value, which writes a value
 // (text, or dword:N) under HKEY_LOCAL_MACHINE in volatile keys (the device map is volatile,
-// so the registry tools cannot add to it).
+// so the registry tools cannot add to it), and strings:first-last, which prints the module's
+// string resources first to last one after the other ("strings:first-last=text", line feeds
+// as \n).
 #include <windows.h>
 #include <oleauto.h>
 
@@ -72,9 +74,25 @@ void WriteVolatile(const std::string& step) {
     std::printf("volatile %s: ok\n", name.c_str());
 }
 
+// strings:first-last
+void PrintStrings(HMODULE module, const std::string& step) {
+    const unsigned long first = std::strtoul(step.c_str() + 8, nullptr, 10);
+    const std::size_t dash = step.find('-');
+    const unsigned long last = dash == std::string::npos ? first : std::strtoul(step.c_str() + dash + 1, nullptr, 10);
+    std::string text;
+    for (unsigned long id = first; id <= last; ++id) {
+        char buffer[4096];
+        if (LoadStringA(module, id, buffer, sizeof buffer) > 0) text += buffer;
+    }
+    std::string shown;
+    for (char c : text) shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+    std::printf("%s=%s\n", step.c_str(), shown.c_str());
+}
+
 // Runs one step against the object.
-void Step(IDispatch* object, const std::string& step) {
+void Step(HMODULE module, IDispatch* object, const std::string& step) {
     if (step.rfind("volatile:", 0) == 0) return WriteVolatile(step);
+    if (step.rfind("strings:", 0) == 0) return PrintStrings(module, step);
     std::string name = step, argument;
     WORD kind = DISPATCH_PROPERTYGET;
     bool hasArgument = false;
@@ -165,7 +183,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "CoCreateInstance(Fennodyne.disk) failed: 0x%08lX\n", static_cast<unsigned long>(hr));
         return 4;
     }
-    for (int i = 2; i < argc; ++i) Step(disk, argv[i]);
+    for (int i = 2; i < argc; ++i) Step(module, disk, argv[i]);
     disk->Release();
     CoUninitialize();
     return 0;

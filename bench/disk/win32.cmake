@@ -2,4 +2,4 @@
 add_executable(diskclient ${CMAKE_CURRENT_LIST_DIR}/disk_client.cpp ${FND_GEN}/Fennodyne_i.c)
 add_dependencies(diskclient fnd_idl)
 target_include_directories(diskclient PRIVATE ${FND_GEN} ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(diskclient PRIVATE ole32 oleaut32 uuid ${FND_STATIC_RUNTIME})
+target_link_libraries(diskclient PRIVATE ole32 oleaut32 uuid user32 ${FND_STATIC_RUNTIME})

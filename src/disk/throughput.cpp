@@ -9,57 +9,6 @@
 
 namespace fnd::disk {
 
-// The opening of the Constitution of the United States, 3,566 characters.
-const char kPatternText[] =
-    "WE THE PEOPLE of the United States, in Order to form a more perfect Union, establish Justice, "
-    "insure domestic Tranquility, provide for the common defence, promote the general Welfare, and "
-    "secure the Blessings of Liberty to ourselves and our Posterity, do ordain and establish this "
-    "Constitution for the United States of America.\n"
-    "Section 1\n"
-    "All legislative Powers herein granted shall be vested in a Congress of the United States, which "
-    "shall consist of a Senate and House of Representatives.\n"
-    "Section 2\n"
-    "The House of Representatives shall be composed of Members chosen every second Year by the "
-    "People of the several States, and the Electors in each State shall have the Qualifications "
-    "requisite for Electors of the most numerous Branch of the State Legislature.\n"
-    "No Person shall be a Representative who shall not have attained to the Age of twenty five "
-    "Years, and been seven Years a Citizen of the United States, and who shall not, when elected, be "
-    "an Inhabitant of that State in which he shall be chosen.\n"
-    "Representatives and direct Taxes shall be apportioned among the several States which may be "
-    "included within this Union, according to their respective Numbers, which shall be determined by "
-    "adding to the whole Number of free Persons, including those bound to Service for a Term of "
-    "Years, and excluding Indians not taxed, three fifths of all other Persons. The actual "
-    "Enumeration shall be made within three Years after the first Meeting of the Congress of the "
-    "United States, and within every subsequent Term of ten Years, in such Manner as they shall by "
-    "Law direct. The Number of Representatives shall not exceed one for every thirty Thousand, but "
-    "each State shall have at Least one Representative; and until such enumeration shall be made, "
-    "the State of New Hampshire shall be entitled to chuse three, Massachusetts eight, Rhode-Island "
-    "and Providence Plantations one, Connecticut five, New-York six, New Jersey four, Pennsylvania "
-    "eight, Delaware one, Maryland six, Virginia ten, North Carolina five, South Carolina five, and "
-    "Georgia three.\n"
-    "When vacancies happen in the Representation from any State, the Executive Authority thereof "
-    "shall issue Writs of Election to fill such Vacancies.\n"
-    "The House of Representatives shall chuse their Speaker and other Officers; and shall have the "
-    "sole Power of Impeachment.\n"
-    "Section 3\n"
-    "The Senate of the United States shall be composed of two Senators from each State, chosen by "
-    "the Legislature thereof, for six Years; and each Senator shall have one Vote.\n"
-    "Immediately after they shall be assembled in Consequence of the first Election, they shall be "
-    "divided as equally as may be into three Classes. The Seats of the Senators of the first Class "
-    "shall be vacated at the Expiration of the second Year, of the second Class at the Expiration of "
-    "the fourth Year, and of the third Class at the Expiration of the sixth Year, so that one third "
-    "may be chosen every second Year; and if Vacancies happen by Resignation, or otherwise, during "
-    "the Recess of the Legislature of any State, the Executive thereof may make temporary "
-    "Appointments until the next Meeting of the Legislature, which shall then fill such Vacancies.\n"
-    "No Person shall be a Senator who shall not have attained to the Age of thirty Years, and been "
-    "nine Years a Citizen of the United States, and who shall not, when elected, be an Inhabitant of "
-    "that State for which he shall be chosen.\n"
-    "The Vice President of the United States shall be President of the Senate, but shall have no "
-    "Vote, unless they be equally divided.\n"
-    "The Senate shall choose their other Officers, and also a President ";
-
-std::size_t PatternTextLength() { return sizeof kPatternText - 1; }
-
 namespace {
 
 constexpr std::uint32_t kAllocationSize = 2 * kBlockSize;
@@ -199,11 +148,20 @@ constexpr TestRoutine kSteps[6] = {CreateStep, SequentialWriteStep, SequentialRe
 
 }  // namespace
 
-void FillPattern(std::uint8_t* block, CrtRandom& random) {
-    const std::size_t text = PatternTextLength() < kBlockSize ? PatternTextLength() : kBlockSize;
-    std::memcpy(block, kPatternText, text);
+std::size_t FillPattern(platform::Resources& resources, std::uint8_t* block, CrtRandom& random) {
+    std::size_t used = 0;
+    char text[kPatternStringLimit];
+    for (std::uint32_t i = 0; i < kPatternStringCount; ++i) {
+        const int length = resources.LoadStringA(kPatternFirstString + i, text, sizeof text);
+        if (length <= 0) continue;
+        const std::size_t room = kBlockSize - used;
+        const std::size_t taken = static_cast<std::size_t>(length) < room ? static_cast<std::size_t>(length) : room;
+        std::memcpy(block + used, text, taken);
+        used += taken;
+    }
     random.Seed(kPatternSeed);
-    for (std::size_t i = text; i < kBlockSize; ++i) block[i] = static_cast<std::uint8_t>(random.Next() & 0xFF);
+    for (std::size_t i = used; i < kBlockSize; ++i) block[i] = static_cast<std::uint8_t>(random.Next() & 0xFF);
+    return used;
 }
 
 std::uint32_t RandomBlock(CrtRandom& random, std::int32_t blocks) {
@@ -251,7 +209,7 @@ float RunThroughput(Drive& drive, StepTimer timer) {
         const std::uintptr_t aligned = (static_cast<std::uintptr_t>(s.allocation) + kBlockSize - 1) &
                                        ~static_cast<std::uintptr_t>(kBlockSize - 1);
         s.pattern = reinterpret_cast<std::uint8_t*>(aligned);
-        FillPattern(s.pattern, s.random);
+        FillPattern(*machine.resources, s.pattern, s.random);
     } else {
         s.pattern = nullptr;
         s.error = true;

@@ -7,6 +7,7 @@
 
 #include "disk/drive.h"
 #include "frame/probe_kit.h"
+#include "platform/resources.h"
 
 namespace fnd::disk {
 
@@ -25,13 +26,15 @@ struct CrtRandom {
     }
 };
 
-// The English prose at the start of the pattern block.
-extern const char kPatternText[];
-std::size_t PatternTextLength();
+// The module's string resources whose texts open the pattern block, one after the other.
+constexpr std::uint32_t kPatternFirstString = 4070;
+constexpr std::uint32_t kPatternStringCount = 15;
+constexpr int kPatternStringLimit = 4096;  // LoadStringA's room for each
 
-// Fills a 4096-byte pattern block: the prose, then the low bytes of rand() after
-// srand(kPatternSeed). The generator is left where the fill ended.
-void FillPattern(std::uint8_t* block, CrtRandom& random);
+// Fills a 4096-byte pattern block: the texts of the string resources 4070 to 4084 (what fits),
+// then the low bytes of rand() after srand(kPatternSeed). The generator is left where the
+// fill ended. Returns the length of the text.
+std::size_t FillPattern(platform::Resources& resources, std::uint8_t* block, CrtRandom& random);
 
 // A random block index below `blocks`: trunc(rand() * (blocks - 1) / 32767).
 std::uint32_t RandomBlock(CrtRandom& random, std::int32_t blocks);

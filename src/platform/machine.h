@@ -32,6 +32,7 @@ class Profile;
 class ComputerName;
 class Memory;
 class Storage;
+class Resources;
 
 struct Machine {
     Registry* registry = nullptr;
@@ -53,6 +54,7 @@ struct Machine {
     ComputerName* computerName = nullptr;
     Memory* memory = nullptr;
     Storage* storage = nullptr;
+    Resources* resources = nullptr;
 
     // Process-wide state of type T, created on first use and kept while the machine lives.
     // T must be default-constructible. Like the component's own process state it is not

@@ -12,6 +12,7 @@
 #include "fake/fake_memory.h"
 #include "fake/fake_processor.h"
 #include "fake/fake_registry.h"
+#include "fake/fake_resources.h"
 #include "fake/fake_storage.h"
 #include "fake/fake_timing.h"
 #include "fake/fake_ui.h"
@@ -44,6 +45,7 @@ struct FakeMachine : platform::Machine {
     Plugged<FakeInternet> fakeInternet{internet};
     Plugged<FakeMemory> fakeMemory{memory};
     Plugged<FakeStorage> fakeStorage{storage};
+    Plugged<FakeResources> fakeResources{resources};
     Plugged<FakeProcessor> fakeProcessor{processor};
     Plugged<FakeSystem> fakeSystem{system};
     Plugged<FakeLibraries> fakeLibraries{libraries};

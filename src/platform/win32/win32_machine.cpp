@@ -12,6 +12,7 @@
 #include "platform/win32/win32_cpu_areas.h"
 #include "platform/win32/win32_firmware.h"
 #include "platform/win32/win32_memory.h"
+#include "platform/win32/win32_resources.h"
 #include "platform/win32/win32_storage.h"
 
 namespace fnd::platform {
@@ -40,6 +41,7 @@ Machine Wire() {
     m.profile = &Win32Profile();
     m.computerName = &Win32ComputerName();
     m.storage = &Win32Storage();
+    m.resources = &Win32Resources();
     return m;
 }
 

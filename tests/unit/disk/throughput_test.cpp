@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "disk/throughput.h"
@@ -41,20 +43,49 @@ TEST(CrtRandom, TheRuntimeSequence) {
     EXPECT_EQ(random.Next(), static_cast<int>((state >> 16) & 0x7FFF));
 }
 
-TEST(ThroughputPattern, ProseThenGeneratorBytes) {
-    EXPECT_EQ(PatternTextLength(), 3566u);
-    EXPECT_EQ(std::strncmp(kPatternText, "WE THE PEOPLE of the United States, in Order to form a more perfect Union,",
-                           74),
-              0);
-    const char* tail = "The Senate shall choose their other Officers, and also a President ";
-    EXPECT_EQ(std::strcmp(kPatternText + PatternTextLength() - std::strlen(tail), tail), 0);
-    std::vector<std::uint8_t> block(kBlockSize);
-    CrtRandom random;
-    FillPattern(block.data(), random);
-    EXPECT_EQ(std::memcmp(block.data(), kPatternText, 3566), 0);
-    CrtRandom check;
-    check.Seed(0xBADF00D);
-    for (std::size_t i = 3566; i < kBlockSize; ++i) ASSERT_EQ(block[i], check.Next() & 0xFF) << i;
+// The prose comes from the module's string table: fifteen strings, 3,566 characters in all.
+TEST(ThroughputPattern, TheModuleStringsOpenThePattern) {
+    DiskRig rig;
+    ASSERT_TRUE(rig.machine.stringTableRead) << testing::kResourceScript;
+    std::string prose;
+    for (std::uint32_t id = 4070; id <= 4084; ++id) {
+        SCOPED_TRACE(id);
+        char text[4096];
+        ASSERT_GT(rig.machine.fakeResources.LoadStringA(id, text, sizeof text), 0);
+        prose += text;
+    }
+    EXPECT_EQ(prose.size(), 3566u);
+    EXPECT_EQ(std::count(prose.begin(), prose.end(), '\n'), 14);
+    EXPECT_EQ(prose.rfind("WE THE PEOPLE of the United States, in Order to form a more perfect Union,", 0), 0u);
+    const std::string tail = "The Senate shall choose their other Officers, and also a President ";
+    EXPECT_EQ(prose.substr(prose.size() - tail.size()), tail);
+}
+
+TEST(ThroughputPattern, StringsThenGeneratorBytes) {
+    struct Case {
+        const char* label;
+        std::map<std::uint32_t, std::string> strings;
+        std::string text;  // what opens the block
+    } cases[] = {
+        {"strings in order, gaps skipped", {{4070, "one "}, {4072, "three\n"}, {4084, "last"}, {4085, "beyond"}},
+         "one three\nlast"},
+        {"no strings", {}, ""},
+        {"a block's worth of text is cut", {{4070, std::string(3000, 'a')}, {4071, std::string(3000, 'b')}},
+         std::string(3000, 'a') + std::string(1096, 'b')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fake::FakeResources resources;
+        resources.strings = c.strings;
+        std::vector<std::uint8_t> block(kBlockSize + 1, 0xEE);
+        CrtRandom random;
+        EXPECT_EQ(FillPattern(resources, block.data(), random), c.text.size());
+        EXPECT_EQ(std::string(block.begin(), block.begin() + c.text.size()), c.text);
+        CrtRandom check;
+        check.Seed(0xBADF00D);
+        for (std::size_t i = c.text.size(); i < kBlockSize; ++i) ASSERT_EQ(block[i], check.Next() & 0xFF) << i;
+        EXPECT_EQ(block[kBlockSize], 0xEE) << "written past the block";
+    }
 }
 
 TEST(Throughput, ByteTotalsFlagsAndCleanUp) {
@@ -168,7 +199,7 @@ TEST(Throughput, FileHoldsThePatternBlocks) {
     ASSERT_EQ(seen.size(), 128u * kBlockSize);
     std::vector<std::uint8_t> pattern(kBlockSize);
     CrtRandom random;
-    FillPattern(pattern.data(), random);
+    ASSERT_EQ(FillPattern(rig.machine.fakeResources, pattern.data(), random), 3566u);
     for (std::size_t b = 0; b < 128; ++b)
         ASSERT_EQ(std::memcmp(seen.data() + b * kBlockSize, pattern.data(), kBlockSize), 0) << "block " << b;
 }

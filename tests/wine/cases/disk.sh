@@ -123,6 +123,21 @@ done
 after=$(find "$drive_c" -maxdepth 3 -iname 'ruv*.tmp' 2>/dev/null | wc -l)
 check disk-throughput-file-removed "$before" "$after"
 
+# The pattern block opens with the module's string resources 4070 to 4084: 3,566 characters
+# of prose in fifteen lines.
+prose=$(value "$(diskclient 'strings:4070-4084')" 'strings:4070-4084')
+read -r prose_length prose_lines < <(python3 -c '
+import sys
+t = sys.argv[1].replace("\\n", "\n")
+print(len(t), t.count("\n") + 1)' "$prose")
+if [ "$prose_length" = 3566 ] && [ "$prose_lines" = 15 ] &&
+  [[ "$prose" == "WE THE PEOPLE of the United States, in Order to form a more perfect Union,"* ]] &&
+  [[ "$prose" == *"The Senate shall choose their other Officers, and also a President " ]]; then
+  ok disk-pattern-strings
+else
+  not_ok disk-pattern-strings "$prose_length characters in $prose_lines lines: '${prose:0:40}...${prose: -40}'"
+fi
+
 # --- maintenance members ---------------------------------------------------------------------
 out=$(diskclient TempPath TempFileUsage RecycleCurrent RecycleMaxPct LastScan LastOpt ieCacheCurrent ieCacheMax \
   ieCachePath nsCacheCurrent nsCacheMax TypicalRole nsCachePath)
