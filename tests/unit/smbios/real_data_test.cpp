@@ -16,6 +16,9 @@
 //  - a speed or width of 0 or 0xFFFF is our number, the decoder's "Unknown";
 //  - handles with a special meaning (0xFFFE, 0xFFFF) get names from the decoder, numbers from us;
 //  - from version 2.6 on the decoder byte-swaps the first three UUID groups; we keep byte order;
+//    an all-zero or all-one UUID the decoder names ("Not Present", "Not Settable"), we show it;
+//  - an empty slot is our "None Installed" (cache) or "Not Installed" (memory device), the
+//    decoder's "0 kB" or "No Module Installed";
 //  - a management device claiming 16 formatted bytes for 11 is repaired by the decoder; we take
 //    the formatted length as the table gives it;
 //  - we index at most 127 structures and only fields inside the formatted length; the decoder
