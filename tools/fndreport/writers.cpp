@@ -1,5 +1,6 @@
 // The three outputs of a report: readable text, JSON and a self-contained HTML page.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -16,9 +17,31 @@ std::string RealText(double value) {
     return buffer;
 }
 
+namespace {
+
+// A text with nothing visible in it (empty, blanks, line feeds) is shown so that it can be seen:
+// "(empty)", or quoted with its control characters written out, such as " " or "\n".
+std::string VisibleText(const std::string& text) {
+    if (text.empty()) return "(empty)";
+    if (std::any_of(text.begin(), text.end(), [](char ch) { return !std::isspace(static_cast<unsigned char>(ch)); }))
+        return text;
+    std::string out = "\"";
+    for (char ch : text) {
+        switch (ch) {
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default: out += ch;
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
 std::string ValueText(const Answer& a, Hint hint) {
     switch (a.kind) {
-        case Kind::Text: return a.null ? "(null string)" : a.text;
+        case Kind::Text: return a.null ? "(null string)" : VisibleText(a.text);
         case Kind::Integer: {
             std::string text = std::to_string(a.integer);
             if (hint == Hint::Hex32) {
@@ -277,7 +300,7 @@ std::string Html(const std::string& text) {
 std::string HtmlCell(const Answer& a, Hint hint = Hint::None) {
     if (a.ok()) {
         std::string cls = a.kind == Kind::Integer || a.kind == Kind::Real ? "num" : "val";
-        if (a.kind == Kind::Text && a.null) cls = "null";
+        if (a.kind == Kind::Text && (a.null || VisibleText(a.text) != a.text)) cls = "null";
         return "<td class=\"" + cls + "\">" + Html(ValueText(a, hint)) + "</td>";
     }
     const char* cls = a.status == Status::Skipped ? "skipped" : "na";
@@ -298,8 +321,10 @@ td.skipped, td.null { color: #888; font-style: italic; }
 p.note, p.walk { color: #555; font-size: 0.85em; margin: 0.2em 0; }
 .consent { padding: 0.5em 0.8em; border-left: 4px solid #36c; background: #eef; }
 .consent.refused { border-color: #c33; background: #fee; }
-.bars { display: flex; align-items: flex-end; gap: 1.2em; height: 220px; padding: 0.5em; border-bottom: 1px solid #999;
-        background: #fff; }
+.bars { display: flex; flex-wrap: wrap; align-items: stretch; gap: 0.8em; padding: 0.5em; background: #fff; }
+.bar-group { display: flex; flex-direction: column; border: 1px solid #ccc; padding: 0.3em 0.4em 0.2em; }
+.bar-row { display: flex; align-items: flex-end; gap: 0.6em; height: 220px; border-bottom: 1px solid #999; }
+.bar-group .unit { text-align: center; font-size: 0.8em; color: #555; margin-top: 0.2em; }
 .bar { display: flex; flex-direction: column; align-items: center; justify-content: flex-end; width: 7em; height: 100%; }
 .bar .fill { width: 3em; background: #36c; min-height: 2px; }
 .bar.na .fill { background: #ccc; }
@@ -333,35 +358,51 @@ std::string HtmlTable(const Table& t) {
     return out + "</table>\n";
 }
 
-// The benchmark results as bars beside each other; results of the same unit share one scale.
+// The benchmark results as bars beside each other. Neighbouring results of the same unit form
+// one group on one scale, the largest of them; a percentage is drawn against 100 %.
 std::string HtmlBars(const Report& r) {
-    std::vector<std::pair<const ClassReport*, const Benchmark*>> all;
-    std::map<std::string, double> top;
+    struct Bar {
+        const ClassReport* c;
+        const Benchmark* b;
+    };
+    std::vector<std::vector<Bar>> groups;
     for (const ClassReport& c : r.classes) {
         for (const Benchmark& b : c.benchmarks) {
-            all.push_back({&c, &b});
-            if (b.answer.ok() && std::isfinite(b.answer.real + static_cast<double>(b.answer.integer))) {
-                double v = b.answer.kind == Kind::Real ? b.answer.real : static_cast<double>(b.answer.integer);
-                top[b.unit] = std::max(top[b.unit], v);
-            }
+            if (groups.empty() || groups.back().front().b->unit != b.unit) groups.emplace_back();
+            groups.back().push_back({&c, &b});
         }
     }
-    if (all.empty()) return std::string();
+    if (groups.empty()) return std::string();
+    auto number = [](const Answer& a) {
+        return a.kind == Kind::Real ? a.real : a.kind == Kind::Integer ? static_cast<double>(a.integer) : 0.0;
+    };
     std::string out = "<section id=\"benchmarks\" class=\"benchmarks\">\n<h2>Benchmarks</h2>\n";
-    out += "<p class=\"note\">Each bar is scaled against the largest result of the same unit.</p>\n";
+    out += "<p class=\"note\">Bars of one group share a unit and a scale, the group's largest result; "
+           "a percentage is drawn against 100 %.</p>\n";
     out += "<div class=\"bars\">\n";
-    for (const auto& entry : all) {
-        const Benchmark& b = *entry.second;
-        double v = b.answer.kind == Kind::Real ? b.answer.real : static_cast<double>(b.answer.integer);
-        double height = 0.0;
-        if (b.answer.ok() && top[b.unit] > 0 && std::isfinite(v)) height = std::max(0.0, v / top[b.unit]) * 80.0;
-        char style[48];
-        std::snprintf(style, sizeof style, "height:%.1f%%", height);
-        std::string value = b.answer.ok() ? ValueText(b.answer) + " " + b.unit : FailureText(b.answer);
-        out += std::string("<div class=\"bar") + (b.answer.ok() ? "" : " na") + "\" data-member=\"" +
-               Html(entry.first->name + "." + b.member) + "\">";
-        out += "<div class=\"value\">" + Html(value) + "</div><div class=\"fill\" style=\"" + style + "\"></div>";
-        out += "<div class=\"label\">" + Html(b.title) + "<br>" + Html(entry.first->name + "." + b.member) + "</div></div>\n";
+    for (const std::vector<Bar>& group : groups) {
+        const std::string& unit = group.front().b->unit;
+        double top = unit == "%" ? 100.0 : 0.0;
+        for (const Bar& bar : group) {
+            const double v = number(bar.b->answer);
+            if (bar.b->answer.ok() && std::isfinite(v)) top = std::max(top, v);
+        }
+        out += "<div class=\"bar-group\" data-unit=\"" + Html(unit) + "\"><div class=\"bar-row\">\n";
+        for (const Bar& bar : group) {
+            const Benchmark& b = *bar.b;
+            const double v = number(b.answer);
+            double height = 0.0;
+            if (b.answer.ok() && top > 0 && std::isfinite(v)) height = std::max(0.0, v / top) * 80.0;
+            char style[48];
+            std::snprintf(style, sizeof style, "height:%.1f%%", height);
+            std::string value = b.answer.ok() ? ValueText(b.answer) + " " + b.unit : FailureText(b.answer);
+            out += std::string("<div class=\"bar") + (b.answer.ok() ? "" : " na") + "\" data-member=\"" +
+                   Html(bar.c->name + "." + b.member) + "\">";
+            out += "<div class=\"value\">" + Html(value) + "</div><div class=\"fill\" style=\"" + style + "\"></div>";
+            out += "<div class=\"label\">" + Html(b.title) + "<br>" + Html(bar.c->name + "." + b.member) +
+                   "</div></div>\n";
+        }
+        out += "</div><div class=\"unit\">" + Html(unit) + "</div></div>\n";
     }
     return out + "</div>\n</section>\n";
 }

@@ -18,6 +18,13 @@ class Dom(HTMLParser):
         super().__init__()
         self.sections = []     # [{"class": name, "tables": [{"cls":..., "list":..., "rows": n}]}]
         self.bars = []
+        self.bar_units = {}    # member -> unit of the bar's group
+        self.bar_heights = {}  # member -> height of its fill, in % of the bar
+        self.unit = None
+        self.bar = None
+        self.blank_values = []  # members whose value cell shows nothing
+        self.cells = None
+        self.cell = None
         self.consent = None
         self.section = None
         self.table = None
@@ -36,16 +43,34 @@ class Dom(HTMLParser):
                 self.section["tables"].append(self.table)
         elif tag == "tr":
             self.row_has_td = False
+            self.cells = []
         elif tag == "td" and self.table is not None:
             self.row_has_td = True
+            self.cell = ""
+        elif tag == "div" and "bar-group" in classes:
+            self.unit = a.get("data-unit")
         elif tag == "div" and "bar" in classes:
-            self.bars.append(a.get("data-member"))
+            self.bar = a.get("data-member")
+            self.bars.append(self.bar)
+            self.bar_units[self.bar] = self.unit
+        elif tag == "div" and "fill" in classes and self.bar is not None:
+            m = re.search(r"height:\s*([0-9.]+)%", a.get("style") or "")
+            self.bar_heights[self.bar] = float(m.group(1)) if m else None
         elif tag == "p" and a.get("id") == "consent":
             self.consent = a.get("data-consent")
 
+    def handle_data(self, data):
+        if self.cell is not None:
+            self.cell += data
+
     def handle_endtag(self, tag):
+        if tag == "td" and self.cell is not None:
+            self.cells.append(self.cell.strip())
+            self.cell = None
         if tag == "tr" and self.table is not None and self.row_has_td:
             self.table["rows"] += 1
+            if "members" in self.table["cls"] and len(self.cells) == 3 and not self.cells[2]:
+                self.blank_values.append(self.cells[0])
         elif tag == "table":
             self.table = None
         elif tag == "section":
@@ -93,6 +118,23 @@ def main():
 
     bench = ["%s.%s" % (n, b) for n, c in report["classes"].items() for b in c["benchmarks"]]
     check("report-html-bars", dom.bars == bench, "bars %s, benchmarks %s" % (dom.bars, bench))
+    # Each bar stands in a group of its own unit; a percentage is drawn against 100 % (the
+    # tallest bar, 80 % of the height, is 100 %), so a small load shows as a low bar.
+    wrong = []
+    for n, c in report["classes"].items():
+        for k, b in c["benchmarks"].items():
+            member = "%s.%s" % (n, k)
+            if dom.bar_units.get(member) != b["unit"]:
+                wrong.append("%s in the %r group" % (member, dom.bar_units.get(member)))
+            res = b["result"]
+            if b["unit"] == "%" and res["status"] == "ok":
+                want = max(0.0, res["value"]) * 0.8
+                got = dom.bar_heights.get(member)
+                if got is None or abs(got - want) > 0.2:
+                    wrong.append("%s at %r%% for %r %%" % (member, got, res["value"]))
+    check("report-html-bar-scales", not wrong, "; ".join(wrong))
+    check("report-html-no-blank-values", not dom.blank_values,
+          "value cells that show nothing: %s" % dom.blank_values[:5])
     check("report-html-consent", dom.consent == report["consent"]["state"],
           "%r, report.json says %r" % (dom.consent, report["consent"]["state"]))
     outside = re.findall(r"""(?:src|href)\s*=|url\(|@import""", source, re.I)
