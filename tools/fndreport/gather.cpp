@@ -233,10 +233,11 @@ public:
     Gatherer(Report& report, const std::function<void(const std::string&)>& progress)
         : report_(report), progress_(progress) {}
 
-    // Every answer passes here: the first refusal stops the whole report.
+    // Every answer passes here: the first refusal stops the whole report. Only a member behind
+    // the gate can answer a refusal.
     Answer Seen(const char* member, Answer a) {
-        if (a.status == Status::Failed && a.hr == E_FAIL && report_.consent != Consent::InAdvance &&
-            report_.consent != Consent::Agreed) {
+        if (a.status == Status::Failed && a.hr == E_FAIL && !kUngated.count(member) &&
+            report_.consent != Consent::InAdvance && report_.consent != Consent::Agreed) {
             throw ConsentRefused();
         }
         if (a.ok() && report_.consent == Consent::NotAsked && !kUngated.count(member)) {
@@ -301,6 +302,14 @@ public:
         t.started = false;
         t.start = first;
         return false;
+    }
+
+    // One detail of a walked row: the column is the detail's name; a name that failed keeps its
+    // own cell with its result, beside the value under the detail's number.
+    static void DetailCell(Table::Row& row, int j, const char* nameMember, const Answer& name, const Answer& value) {
+        const std::string number = "detail " + std::to_string(j);
+        if (!name.ok()) row.cells.push_back({std::string(nameMember) + " (" + number + ")", name});
+        row.cells.push_back({name.ok() && !name.text.empty() ? name.text : number, value});
     }
 
     static int Count(const Answer& a, int cap) {
@@ -390,8 +399,7 @@ public:
                 }
                 if (detail.integer == 0) break;
                 Answer name = Get(o, "DiskDetailName", "BSTR");
-                std::string column = name.ok() && !name.text.empty() ? name.text : "detail " + std::to_string(j);
-                row.cells.push_back({column, Get(o, "DiskDetailValue", "BSTR")});
+                DetailCell(row, j, "DiskDetailName", name, Get(o, "DiskDetailValue", "BSTR"));
             }
             t.rows.push_back(row);
         }
@@ -579,8 +587,7 @@ public:
                 }
                 if (detail.integer == 0) break;
                 Answer name = Get(o, "AppDetailName", "BSTR");
-                std::string column = name.ok() && !name.text.empty() ? name.text : "detail " + std::to_string(j);
-                row.cells.push_back({column, Get(o, "AppDetailValue", "BSTR")});
+                DetailCell(row, j, "AppDetailName", name, Get(o, "AppDetailValue", "BSTR"));
             }
             t.rows.push_back(row);
         }

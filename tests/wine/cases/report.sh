@@ -283,7 +283,7 @@ if rc_is report-unregistered "$unreg" 3; then
   fi
 fi
 
-# --- a class whose members fail, show a box and crash (reportdouble.dll as Fennodyne.cpu) ----------
+# --- classes whose members fail, show a box and crash (reportdouble.dll as Fennodyne.cpu, then disk) --
 # The report answers the information box itself and lists it, keeps a member's exception code,
 # and when a member brings the process down still writes what it had, naming that member.
 if [ -f "$FND_BIN/reportdouble.dll" ]; then
@@ -317,12 +317,40 @@ if a != {'type': 'short', 'status': 'ok', 'value': 7}: fail('nCPUs %r' % a)
 if not any('load problem' in n and 'SetupDiGetClassDevsA' in n for n in d['notes']): fail('notes %r' % d['notes'])
 "
   fi
-  # Fennodyne.cpu names the component's own class again.
+  # As Fennodyne.disk, without --yes: an E_FAIL from a member outside the gate is that member's
+  # answer, not a refusal; a detail whose name fails keeps that name's HRESULT beside its value.
+  wine reg add "HKCR\\CLSID\\$double_clsid\\InprocServer32" /ve /d "$FND_WINBIN\\reportdouble.dll" /f </dev/null >/dev/null 2>&1 &&
+    wine reg add "HKCR\\CLSID\\$double_clsid\\InprocServer32" /v ThreadingModel /d Apartment /f </dev/null >/dev/null 2>&1 &&
+    wine reg add 'HKCR\Fennodyne.disk\CLSID' /ve /d "$double_clsid" /f </dev/null >/dev/null 2>&1
+  trap restore EXIT
+  ddisk=$tmp/double-disk
+  run "$ddisk" --quick --only disk
+  restore
+  trap - EXIT
+  if rc_is report-double-disk "$ddisk" 0; then
+    pycheck report-ungated-failure "$ddisk" "
+if d['consent']['state'] == 'refused' or not d['gathered']: fail('consent %r' % d['consent'])
+a = d['classes']['disk']['members']['nsCachePath']
+if a.get('status') != 'not available' or a.get('hresult') != '0x80004005': fail('nsCachePath %r' % a)
+"
+    pycheck report-detail-name-failure "$ddisk" "
+rows = d['classes']['disk']['lists']['disks']['rows']
+if len(rows) != 1: fail('%d disks' % len(rows))
+v = rows[0]['values']
+name = v.get('DiskDetailName (detail 0)', {})
+if name.get('status') != 'not available' or name.get('hresult') != '0x80070005' or 'value' in name:
+    fail('DiskDetailName %r' % name)
+if v.get('detail 0', {}).get('value') != 'value': fail('detail 0 %r' % v.get('detail 0'))
+"
+  fi
+  # Fennodyne.cpu and Fennodyne.disk name the component's own classes again.
   if wine reg query 'HKCR\Fennodyne.cpu\CLSID' /ve </dev/null 2>/dev/null | tr -d '\r' |
-    grep -qi 'CE01B777-2C15-462B-B774-360F3D80F88E'; then
+    grep -qi 'CE01B777-2C15-462B-B774-360F3D80F88E' &&
+    wine reg query 'HKCR\Fennodyne.disk\CLSID' /ve </dev/null 2>/dev/null | tr -d '\r' |
+    grep -qi '65683ED3-BE0C-4F7D-BA99-A3E82DF611EA'; then
     ok report-double-removed
   else
-    not_ok report-double-removed "HKCR\Fennodyne.cpu\CLSID does not name the cpu class after the test"
+    not_ok report-double-removed "HKCR\Fennodyne.cpu\CLSID or HKCR\Fennodyne.disk\CLSID does not name the component's class after the test"
   fi
 else
   not_ok report-crash "$FND_BIN/reportdouble.dll is missing (make win32)"

@@ -5,6 +5,12 @@
 //   CPUID            fails through an exception whose code is E_ACCESSDENIED
 //   nCPUs            shows an information box "load problem" first, then answers 7
 //   ClockFrequency   reads address 0 and brings the process down
+// and, registered as Fennodyne.disk, one disk with one detail whose name cannot be read:
+//   nsCachePath      fails with E_FAIL although it stands outside the consent gate
+//   DiskInfo(i)      1 for disk 0, else 0
+//   DiskDetail(j)    1 for detail 0, else 0
+//   DiskDetailName   fails through an exception whose code is E_ACCESSDENIED
+//   DiskDetailValue  the text "value"
 // Every other name is unknown (DISP_E_UNKNOWNNAME).
 #include <windows.h>
 #include <oleauto.h>
@@ -20,7 +26,21 @@ struct Name {
     const wchar_t* name;
     DISPID id;
 };
-const Name kNames[] = {{L"CPUDesc", 1}, {L"CPUID", 2}, {L"nCPUs", 3}, {L"ClockFrequency", 4}};
+const Name kNames[] = {
+    {L"CPUDesc", 1},     {L"CPUID", 2},      {L"nCPUs", 3},          {L"ClockFrequency", 4},  {L"nsCachePath", 5},
+    {L"DiskInfo", 6},    {L"DiskDetail", 7}, {L"DiskDetailName", 8}, {L"DiskDetailValue", 9},
+};
+
+// The first argument as a number (0 when there is none).
+long FirstArg(const DISPPARAMS* params) {
+    if (!params || params->cArgs < 1) return 0;
+    VARIANT v;
+    VariantInit(&v);
+    long n = 0;
+    if (SUCCEEDED(VariantChangeType(&v, &params->rgvarg[params->cArgs - 1], 0, VT_I4))) n = V_I4(&v);
+    VariantClear(&v);
+    return n;
+}
 
 class Double final : public IDispatch {
 public:
@@ -59,16 +79,27 @@ public:
         ids[0] = DISPID_UNKNOWN;
         return DISP_E_UNKNOWNNAME;
     }
-    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO* exception,
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
                         UINT*) override {
         if (!result) return E_POINTER;
         VariantInit(result);
         switch (id) {
+            case 5: return E_FAIL;
+            case 6:
+            case 7:
+                V_VT(result) = VT_I2;
+                V_I2(result) = FirstArg(params) == 0 ? 1 : 0;
+                return S_OK;
+            case 9:
+                V_VT(result) = VT_BSTR;
+                V_BSTR(result) = SysAllocString(L"value");
+                return S_OK;
             case 1:
                 V_VT(result) = VT_BSTR;
                 V_BSTR(result) = SysAllocString(L"double");
                 return S_OK;
             case 2:
+            case 8:
                 if (exception) {
                     ZeroMemory(exception, sizeof *exception);
                     exception->scode = E_ACCESSDENIED;
