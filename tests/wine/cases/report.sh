@@ -85,7 +85,7 @@ for cname, c in d["classes"].items():
 
 # --- one quick run with consent given in advance ----------------------------------------------
 quick=$tmp/quick
-run "$quick" --yes --quick
+FNDREPORT_TRACE=1 run "$quick" --yes --quick
 if rc_is report-quick "$quick" 0; then
   pycheck report-quick-sections "$quick" "
 if list(d['classes']) != $all_classes: fail('sections %s' % list(d['classes']))
@@ -109,6 +109,17 @@ if n != 8: fail('%d benchmarks listed, expected 8' % n)
     not_ok report-quick-no-progress "$(grep '^Running the' "$quick/stderr" | head -n 2 | tr '\n' ' ')"
   else
     ok report-quick-no-progress
+  fi
+  # The trace names every member called: none with side effects, and with --quick no benchmark.
+  side_effects='Sleep|PlaySoundSync|PlaySoundMCI|send|CalcFreeSpace|Enable|Enable2|Ping|AddTo|AddCC|AddBCC|ClearRecipients|Attach|ClearAttachments'
+  benchmarks='TestClockFrequency|IntSpeed|CpuLoad|MemSpeed|CachedSpeed|UncachedSpeed|VidSpeed|UpBandwidth'
+  called=$(grep -Eo "^call ($side_effects|$benchmarks) " "$quick/stderr" | sort -u | tr '\n' ' ')
+  if ! grep -q '^call CPUDesc ' "$quick/stderr"; then
+    not_ok report-quick-calls "no trace of the calls on standard error"
+  elif [ -n "$called" ]; then
+    not_ok report-quick-calls "called: $called"
+  else
+    ok "report-quick-calls ($(grep -c '^call ' "$quick/stderr") calls)"
   fi
   if cmp -s "$quick/stdout" "$quick/report.txt" && [ -s "$quick/report.html" ]; then
     ok report-quick-outputs
