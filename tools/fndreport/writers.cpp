@@ -429,7 +429,10 @@ std::string TextReport(const Report& r) {
             out += "  The object could not be created: " + FailureText(a) + "\n";
             continue;
         }
-        for (const Item& m : c.members) out += "  " + Pad(m.key, 34) + OneLine(Shown(m.answer, m.hint)) + "\n";
+        // The values of a class start in one column, after its longest member name.
+        std::size_t width = 34;
+        for (const Item& m : c.members) width = std::max(width, m.key.size() + 2);
+        for (const Item& m : c.members) out += "  " + Pad(m.key, width) + OneLine(Shown(m.answer, m.hint)) + "\n";
         for (const Table& t : c.tables) {
             out += "\n  " + t.title + " [" + t.walk + "]\n";
             if (!t.started) {
