@@ -31,7 +31,7 @@ test-wine: win32
 
 # The main job: register the component in the test prefix and gather this PC's report.
 report: win32
-	@bash scripts/report.sh
+	@FND_BUILD=$(BUILD) bash scripts/report.sh
 
 clean:
 	rm -rf $(BUILD)
