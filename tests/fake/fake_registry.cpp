@@ -303,6 +303,17 @@ std::vector<std::string> FakeRegistry::OpenKeyPaths() const {
 // ---------------------------------------------------------------------------------------------
 // Win32 entry points
 
+long FakeRegistry::KeyOf(platform::Handle key, Key** out) {
+    if (IsPredefined(key) && roots_.count(key)) {
+        *out = roots_[key].get();
+        return platform::kErrorSuccess;
+    }
+    auto it = open_.find(key);
+    if (it == open_.end()) return platform::kErrorInvalidHandle;
+    *out = Resolve(it->second);
+    return *out ? platform::kErrorSuccess : kErrorKeyDeleted;
+}
+
 long FakeRegistry::RegOpenKeyExA(platform::Handle root, const char* subkey, std::uint32_t, platform::Handle* key) {
     if (key) *key = 0;
     Location where;
@@ -333,14 +344,7 @@ long FakeRegistry::RegOpenKeyExA(platform::Handle root, const char* subkey, std:
 long FakeRegistry::RegQueryValueExA(platform::Handle key, const char* name, std::uint32_t* type, std::uint8_t* data,
                                     std::uint32_t* size) {
     Key* k = nullptr;
-    if (IsPredefined(key) && roots_.count(key)) {
-        k = roots_[key].get();
-    } else {
-        auto it = open_.find(key);
-        if (it == open_.end()) return platform::kErrorInvalidHandle;
-        k = Resolve(it->second);
-        if (!k) return kErrorKeyDeleted;
-    }
+    if (const long error = KeyOf(key, &k)) return error;
     const std::string valueName = name ? name : "";
     queriedNames.push_back(valueName);
     if (data && !size) return platform::kErrorInvalidParameter;
@@ -363,14 +367,7 @@ long FakeRegistry::RegQueryValueExA(platform::Handle key, const char* name, std:
 
 long FakeRegistry::RegEnumKeyExA(platform::Handle key, std::uint32_t index, char* name, std::uint32_t* chars) {
     Key* k = nullptr;
-    if (IsPredefined(key) && roots_.count(key)) {
-        k = roots_[key].get();
-    } else {
-        auto it = open_.find(key);
-        if (it == open_.end()) return platform::kErrorInvalidHandle;
-        k = Resolve(it->second);
-        if (!k) return kErrorKeyDeleted;
-    }
+    if (const long error = KeyOf(key, &k)) return error;
     if (!name || !chars) return platform::kErrorInvalidParameter;
     if (index >= k->subkeys.size()) return platform::kErrorNoMoreItems;
     auto it = k->subkeys.begin();
@@ -385,14 +382,7 @@ long FakeRegistry::RegEnumKeyExA(platform::Handle key, std::uint32_t index, char
 long FakeRegistry::RegEnumValueA(platform::Handle key, std::uint32_t index, char* name, std::uint32_t* nameChars,
                                  std::uint32_t* type, std::uint8_t* data, std::uint32_t* dataSize) {
     Key* k = nullptr;
-    if (IsPredefined(key) && roots_.count(key)) {
-        k = roots_[key].get();
-    } else {
-        auto it = open_.find(key);
-        if (it == open_.end()) return platform::kErrorInvalidHandle;
-        k = Resolve(it->second);
-        if (!k) return kErrorKeyDeleted;
-    }
+    if (const long error = KeyOf(key, &k)) return error;
     if (!name || !nameChars) return platform::kErrorInvalidParameter;
     if (data && !dataSize) return platform::kErrorInvalidParameter;
     if (index >= k->values.size()) return platform::kErrorNoMoreItems;

@@ -82,6 +82,8 @@ private:
 
     bool Locate(const std::string& path, Location* where) const;
     Key* Resolve(const Location& where) const;
+    // The key behind a handle (a predefined root or an open key), or the error the API gives.
+    long KeyOf(platform::Handle key, Key** out);
     Key* Create(const Location& where);
     std::string Describe(const Location& where) const;
     bool ImportLine(const std::string& line, bool* haveKey, bool* skipping, Location* current, bool unicode,
