@@ -19,6 +19,7 @@
 #include "Fennodyne_h.h"
 #include "cpu/dhrystone.h"
 #include "platform/win32/win32_cpu_areas.h"
+#include "wine/component_client.h"
 
 namespace {
 
@@ -92,24 +93,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     setvbuf(stdout, nullptr, _IONBF, 0);
-    HMODULE module = LoadLibraryA(argv[1]);
-    if (!module) {
-        std::fprintf(stderr, "cannot load %s (%lu)\n", argv[1], GetLastError());
-        return 3;
-    }
-    auto enable = reinterpret_cast<void(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(module, "Enable3")));
-    if (!enable) {
-        std::fprintf(stderr, "Enable3 is not exported\n");
-        return 3;
-    }
-    enable();
+    fnd::client::Component component;
+    if (!fnd::client::LoadComponent(argv[1], &component)) return 3;
+    component.enable3();
     CoInitialize(nullptr);
     Icpu* cpu = nullptr;
-    HRESULT hr = CoCreateInstance(CLSID_cpu, nullptr, CLSCTX_INPROC_SERVER, IID_Icpu, reinterpret_cast<void**>(&cpu));
-    if (FAILED(hr) || !cpu) {
-        std::fprintf(stderr, "CoCreateInstance(Fennodyne.cpu) failed: 0x%08lX\n", static_cast<unsigned long>(hr));
-        return 4;
-    }
+    HRESULT hr = fnd::client::CreateServed(component, CLSID_cpu, IID_Icpu, "Fennodyne.cpu", reinterpret_cast<void**>(&cpu));
+    if (FAILED(hr)) return 4;
     for (int i = 2; i < argc; ++i) {
         const std::string member = argv[i];
         BSTR text = nullptr;

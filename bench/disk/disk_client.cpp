@@ -19,6 +19,7 @@
 #include <string>
 
 #include "Fennodyne_h.h"
+#include "wine/component_client.h"
 
 namespace {
 
@@ -164,26 +165,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     setvbuf(stdout, nullptr, _IONBF, 0);
-    HMODULE module = LoadLibraryA(argv[1]);
-    if (!module) {
-        std::fprintf(stderr, "cannot load %s (%lu)\n", argv[1], GetLastError());
-        return 4;
-    }
-    auto enable = reinterpret_cast<void(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(module, "Enable3")));
-    if (!enable) {
-        std::fprintf(stderr, "Enable3 is not exported\n");
-        return 4;
-    }
-    enable();
+    fnd::client::Component component;
+    if (!fnd::client::LoadComponent(argv[1], &component)) return 4;
+    component.enable3();
     CoInitialize(nullptr);
     IDispatch* disk = nullptr;
-    const HRESULT hr =
-        CoCreateInstance(CLSID_disk, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&disk));
-    if (FAILED(hr) || !disk) {
-        std::fprintf(stderr, "CoCreateInstance(Fennodyne.disk) failed: 0x%08lX\n", static_cast<unsigned long>(hr));
+    if (FAILED(fnd::client::CreateServed(component, CLSID_disk, IID_IDispatch, "Fennodyne.disk",
+                                         reinterpret_cast<void**>(&disk))))
         return 4;
-    }
-    for (int i = 2; i < argc; ++i) Step(module, disk, argv[i]);
+    for (int i = 2; i < argc; ++i) Step(component.module, disk, argv[i]);
     disk->Release();
     CoUninitialize();
     return 0;

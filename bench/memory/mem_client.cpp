@@ -22,6 +22,7 @@
 
 #include "Fennodyne_h.h"
 #include "memory/mem_speed.h"
+#include "wine/component_client.h"
 
 namespace {
 
@@ -91,35 +92,13 @@ void PrintPhases() {
 // Loads the module, opens the gate (unless the prompt is to answer for it) and creates the
 // object through the COM runtime.
 Imemory* CreateMemory(const char* dll, bool prompt) {
-    HMODULE module = LoadLibraryA(dll);
-    if (!module) {
-        std::fprintf(stderr, "cannot load %s (%lu)\n", dll, GetLastError());
-        return nullptr;
-    }
-    auto enable = reinterpret_cast<void(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(module, "Enable3")));
-    if (!enable) {
-        std::fprintf(stderr, "Enable3 is not exported\n");
-        return nullptr;
-    }
-    if (!prompt) enable();
+    fnd::client::Component component;
+    if (!fnd::client::LoadComponent(dll, &component)) return nullptr;
+    if (!prompt) component.enable3();
     CoInitialize(nullptr);
     Imemory* memory = nullptr;
-    const HRESULT hr = CoCreateInstance(CLSID_memory, nullptr, CLSCTX_INPROC_SERVER, IID_Imemory,
-                                        reinterpret_cast<void**>(&memory));
-    if (FAILED(hr) || !memory) {
-        std::fprintf(stderr, "CoCreateInstance(Fennodyne.memory) failed: 0x%08lX\n", static_cast<unsigned long>(hr));
-        return nullptr;
-    }
-    HMODULE server = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       *reinterpret_cast<LPCSTR*>(memory), &server);
-    if (server != module) {
-        char path[MAX_PATH] = "?";
-        if (server) GetModuleFileNameA(server, path, sizeof path);
-        std::fprintf(stderr, "Fennodyne.memory is served by %s, not by %s\n", path, dll);
-        memory->Release();
-        return nullptr;
-    }
+    fnd::client::CreateServed(component, CLSID_memory, IID_Imemory, "Fennodyne.memory",
+                              reinterpret_cast<void**>(&memory));
     return memory;
 }
 

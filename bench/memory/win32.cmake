@@ -3,7 +3,7 @@
 add_executable(memclient ${CMAKE_CURRENT_LIST_DIR}/mem_client.cpp ${CMAKE_SOURCE_DIR}/src/memory/mem_speed.cpp
   ${CMAKE_SOURCE_DIR}/src/memory/memory_kernels.cpp ${FND_GEN}/Fennodyne_i.c)
 add_dependencies(memclient fnd_idl)
-target_include_directories(memclient PRIVATE ${FND_GEN} ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(memclient PRIVATE ${FND_GEN} ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(memclient PRIVATE ole32 oleaut32 uuid ${FND_STATIC_RUNTIME})
 
 # The firmware reader's stand-in that hands the component a known table (Wine tests only).

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "Fennodyne_h.h"
+#include "wine/component_client.h"
 
 namespace {
 
@@ -68,21 +69,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     setvbuf(stdout, nullptr, _IONBF, 0);
-    HMODULE module = LoadLibraryA(argv[1]);
-    auto enable = module ? reinterpret_cast<void(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(module, "Enable3")))
-                         : nullptr;
-    if (!enable) {
-        std::fprintf(stderr, "cannot load %s or its Enable3\n", argv[1]);
-        return 3;
-    }
-    enable();
+    fnd::client::Component component;
+    if (!fnd::client::LoadComponent(argv[1], &component)) return 3;
+    component.enable3();
     CoInitialize(nullptr);
     Isys* sys = nullptr;
-    HRESULT hr = CoCreateInstance(CLSID_sys, nullptr, CLSCTX_INPROC_SERVER, IID_Isys, reinterpret_cast<void**>(&sys));
-    if (FAILED(hr) || !sys) {
-        std::fprintf(stderr, "CoCreateInstance(Fennodyne.sys) failed: 0x%08lX\n", static_cast<unsigned long>(hr));
-        return 4;
-    }
+    HRESULT hr = fnd::client::CreateServed(component, CLSID_sys, IID_Isys, "Fennodyne.sys", reinterpret_cast<void**>(&sys));
+    if (FAILED(hr)) return 4;
     for (int i = 2; i < argc; ++i) {
         const std::string r = argv[i];
         BSTR text = nullptr;

@@ -2,7 +2,7 @@
 # members, and a stand-in reader program that hands the component known outcomes.
 add_executable(smbiosclient ${CMAKE_CURRENT_LIST_DIR}/smbios_client.cpp ${FND_GEN}/Fennodyne_i.c)
 add_dependencies(smbiosclient fnd_idl)
-target_include_directories(smbiosclient PRIVATE ${FND_GEN})
+target_include_directories(smbiosclient PRIVATE ${FND_GEN} ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(smbiosclient PRIVATE ole32 oleaut32 uuid ${FND_STATIC_RUNTIME})
 
 add_executable(fakebios ${CMAKE_CURRENT_LIST_DIR}/fake_bios.cpp)
