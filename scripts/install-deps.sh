@@ -4,7 +4,9 @@ set -euo pipefail
 
 packages=(
   # host build and tests
-  cmake make g++ googletest libgtest-dev libbenchmark-dev clang python3
+  cmake make g++ googletest libgtest-dev libbenchmark-dev python3
+  # fuzz targets: clang with its fuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
   # the 32-bit native reference of the integer benchmark
   g++-multilib
   # Win32 build: compiler, widl, Windows IDL files
