@@ -128,12 +128,15 @@ protected:
     ProbeKit& kit() { return kit_; }
     platform::Machine& machine() { return kit_.machine(); }
 
-    // The gate of every gathering member: the site lock for the hosting page, then consent.
-    bool Gate() {
+    // The URL of the page hosting the object, read afresh: "LOCAL" outside a browser.
+    std::string HostingPage() {
         char page[kPageUrlSize];
         FetchPageUrl(this, page, sizeof page);
-        return PassGate(machine(), page);
+        return page;
     }
+
+    // The gate of every gathering member: the site lock for the hosting page, then consent.
+    bool Gate() { return PassGate(machine(), HostingPage().c_str()); }
 
     // A member that gathers: the gate, then `*out = compute()`, S_OK. A refused gate gives
     // E_FAIL and leaves `*out` as it was.

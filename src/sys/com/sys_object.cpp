@@ -22,18 +22,10 @@ public:
     // Operations of the extended IObjectWithSite table.
     STDMETHODIMP DeviceKeyPath(BSTR*) override { return E_NOTIMPL; }
     STDMETHODIMP SiteAllowed(LONG* allowed) override {
-        return Ungated(allowed, [this] {
-            char page[kPageUrlSize];
-            FetchPageUrl(this, page, sizeof page);
-            return static_cast<LONG>(SiteCheck(machine(), page));
-        });
+        return Ungated(allowed, [this] { return static_cast<LONG>(SiteCheck(machine(), HostingPage().c_str())); });
     }
     STDMETHODIMP PageUrl(BSTR* url) override {
-        return Ungated(url, [this] {
-            char page[kPageUrlSize];
-            FetchPageUrl(this, page, sizeof page);
-            return AnsiToBstr(page);
-        });
+        return Ungated(url, [this] { return AnsiToBstr(HostingPage()); });
     }
 
     // Isys members; those not built yet answer E_NOTIMPL.
@@ -152,11 +144,7 @@ public:
 private:
     // The site lock for the consent prompts themselves: a page outside the allowed hosts
     // never sees a prompt.
-    bool PageMayAsk() {
-        char page[kPageUrlSize];
-        FetchPageUrl(this, page, sizeof page);
-        return SiteLockAllows(machine(), page);
-    }
+    bool PageMayAsk() { return SiteLockAllows(machine(), HostingPage().c_str()); }
 };
 
 }  // namespace
