@@ -6,36 +6,30 @@
 
 #include "fake/fake_libraries.h"
 #include "fake/fake_memory.h"
+#include "fake/fake_version.h"
 #include "frame/probe_kit.h"
 #include "memory/ram.h"
 #include "platform/machine.h"
-#include "platform/version.h"
 
 namespace fnd::memory {
 namespace {
 
 constexpr std::uint64_t kMB = 1048576;
 
-// GetVersion of each family (the only call the family test makes).
+// The families, as the simulated machine's Windows versions (GetVersion is the only call the
+// family test makes).
 struct Family {
     const char* name;
-    std::uint32_t version;
+    fake::OsProfile profile;
     bool exRule;  // GlobalMemoryStatusEx is asked
 };
-constexpr Family kWin95{"95", 0xC0000004u, false};
-constexpr Family kWin98{"98", 0xC0000A04u, false};
-constexpr Family kWinMe{"Me", 0xC0005A04u, false};
-constexpr Family kNt4{"NT 4", 0x05650004u, false};
-constexpr Family kWin2000{"2000", 0x08930005u, true};
-constexpr Family kWinXp{"XP", 0x0A280105u, true};
-constexpr Family kWin2003{"2003", 0x0ECE0205u, true};
-
-class FamilyVersion : public platform::Version {
-public:
-    std::uint32_t GetVersion() override { return version; }
-    bool GetVersionExA(platform::OsVersionInfo*, bool) override { return false; }
-    std::uint32_t version = kWinXp.version;
-};
+constexpr Family kWin95{"95", fake::OsProfile::Win95, false};
+constexpr Family kWin98{"98", fake::OsProfile::Win98, false};
+constexpr Family kWinMe{"Me", fake::OsProfile::WinMe, false};
+constexpr Family kNt4{"NT 4", fake::OsProfile::Nt4, false};
+constexpr Family kWin2000{"2000", fake::OsProfile::Win2000, true};
+constexpr Family kWinXp{"XP", fake::OsProfile::WinXP, true};
+constexpr Family kWin2003{"2003", fake::OsProfile::Win2003, true};
 
 class RamTest : public ::testing::Test {
 protected:
@@ -56,7 +50,7 @@ protected:
     }
 
     platform::Machine machine;
-    FamilyVersion version;
+    fake::FakeVersion version;
     fake::FakeLibraries libraries;
     fake::FakeMemory memory;
 };
@@ -88,7 +82,7 @@ TEST_F(RamTest, StatusExRuleByFamily) {
             libraries = fake::FakeLibraries();
             Kernel32(exported);
             memory.statusExCalls = 0;
-            version.version = f.version;
+            version.Use(f.profile);
             const bool used = f.exRule && exported;
             EXPECT_EQ(Ram(), used ? 24576 : 2048);
             EXPECT_EQ(memory.statusExCalls, used ? 1 : 0);
@@ -117,7 +111,7 @@ TEST_F(RamTest, LargeTotalsSaturate) {
 }
 
 TEST_F(RamTest, TheSnapshotIsTakenOncePerProcess) {
-    version.version = kWin98.version;
+    version.Use(kWin98.profile);
     memory.status.dwTotalPhys = 128 * kMB;
     EXPECT_EQ(Ram(), 128);
     EXPECT_EQ(memory.lastStatusLength, 32u);

@@ -145,7 +145,7 @@ TEST(SmbiosReader, OutputFileNamesDifferAndConsolesKeepTheirWindow) {
 
 TEST(SmbiosReader, TempPathFailureFallsBackOnTheDrive) {
     FirmwareMachine f;
-    f.paths.temp = "";
+    f.paths.tempPath = "";
     f.ReaderGives(kTable);
     ASSERT_NE(GetSmbiosIndex(f.kit), nullptr);
     EXPECT_TRUE(EndsInOutputName(f.reader.commandLines[0], "C:\\WINDOWS\\SYSTEM32\\fndbios.exe RAW >C:\\"));
@@ -153,7 +153,7 @@ TEST(SmbiosReader, TempPathFailureFallsBackOnTheDrive) {
 
 TEST(SmbiosReader, CommandLineThatDoesNotFitStartsNothing) {
     FirmwareMachine f;
-    f.paths.temp = "C:\\" + std::string(230, 'T') + "\\";
+    f.paths.tempPath = "C:\\" + std::string(230, 'T') + "\\";
     f.ReaderGives(kTable);
     EXPECT_EQ(GetSmbiosIndex(f.kit), nullptr);
     EXPECT_EQ(SmbiosErrorText(f.kit), "!Command line too long");
@@ -365,7 +365,7 @@ TEST(SmbiosAcquisition, SimulatedMachineStartsWithoutTables) {
 
 TEST(SmbiosAcquisition, MachineWithoutProcessAreasGivesNoTable) {
     platform::Machine bare;
-    FakeVersion version;
+    fake::FakeVersion version;
     bare.version = &version;
     ProbeKit kit(bare);
     EXPECT_EQ(GetSmbiosIndex(kit), nullptr);

@@ -2,16 +2,14 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "fake/fake_firmware.h"
+#include "fake/fake_machine.h"
+#include "fake/fake_version.h"
 #include "frame/probe_kit.h"
-#include "platform/machine.h"
-#include "platform/paths.h"
-#include "platform/version.h"
 
 namespace fnd::test {
 
@@ -51,52 +49,25 @@ inline Bytes Formatted(std::size_t length, std::initializer_list<std::pair<std::
     return f;
 }
 
-class FakeVersion : public platform::Version {
-public:
-    std::uint32_t GetVersion() override { return version; }
-    bool GetVersionExA(platform::OsVersionInfo* info, bool) override {
-        *info = platform::OsVersionInfo{};
-        info->dwMajorVersion = version & 0xFF;
-        info->dwMinorVersion = (version >> 8) & 0xFF;
-        info->dwPlatformId = (version & 0x80000000u) ? platform::kVerPlatformWin32Windows : platform::kVerPlatformWin32Nt;
-        return true;
-    }
-    std::uint32_t version = 0x0A280105;  // XP
-};
-
-class FakePaths : public platform::Paths {
-public:
-    std::uint32_t GetWindowsDirectoryA(char* b, std::uint32_t n) override { return Copy(windows, b, n); }
-    std::uint32_t GetSystemDirectoryA(char* b, std::uint32_t n) override { return Copy(system, b, n); }
-    std::uint32_t GetTempPathA(std::uint32_t n, char* b) override { return Copy(temp, b, n); }
-    std::string windows = "C:\\WINDOWS";
-    std::string system = "C:\\WINDOWS\\SYSTEM32";
-    std::string temp = "C:\\TEMP\\";
-
-private:
-    static std::uint32_t Copy(const std::string& s, char* b, std::uint32_t n) {
-        if (s.empty()) return 0;
-        if (s.size() + 1 > n) return static_cast<std::uint32_t>(s.size() + 1);
-        std::memcpy(b, s.c_str(), s.size() + 1);
-        return static_cast<std::uint32_t>(s.size());
-    }
-};
-
+// GetVersion of the families the firmware tests run on.
 constexpr std::uint32_t kWindows98 = 0xC0000A04;
 constexpr std::uint32_t kWindowsXp = 0x0A280105;
 constexpr std::uint32_t kWindowsNt4 = 0x05650004;
 
 // A machine with firmware: low memory for the 95/98/Me family, the reader program for NT.
+// It is the simulated machine, as the Windows whose GetVersion is `version`, with its
+// folders where the reader program is looked for and writes its output.
 struct FirmwareMachine {
     explicit FirmwareMachine(std::uint32_t version = kWindowsXp) {
-        versionArea.version = version;
-        machine.version = &versionArea;
-        machine.paths = &paths;
-        machine.lowMemory = &lowMemory;
-        machine.processes = &reader;
-        machine.tempFiles = &reader;
-        machine.profile = &profile;
-        machine.computerName = &computerName;
+        for (fake::OsProfile p : fake::AllOsProfiles()) {
+            if (fake::ProfileData(p).getVersion == version) {
+                machine.fakeVersion.Use(p);
+                break;
+            }
+        }
+        paths.windowsDirectory = "C:\\WINDOWS";
+        paths.systemDirectory = "C:\\WINDOWS\\SYSTEM32";
+        paths.tempPath = "C:\\TEMP\\";
     }
     // The reader program answers RAW with `table`.
     void ReaderGives(const Bytes& table) {
@@ -106,20 +77,17 @@ struct FirmwareMachine {
     }
     // A table on whichever family the machine is.
     void FirmwareHolds(const Bytes& table) {
-        if (versionArea.version & 0x80000000u) {
+        if (machine.fakeVersion.version & 0x80000000u) {
             lowMemory.PlaceTable(table);
         } else {
             ReaderGives(table);
         }
     }
 
-    FakeVersion versionArea;
-    FakePaths paths;
-    fake::FakeLowMemory lowMemory;
-    fake::FakeBiosReader reader;
-    fake::FakeProfile profile;
-    fake::FakeComputerName computerName;
-    platform::Machine machine;
+    fake::FakeMachine machine;
+    fake::FakePaths& paths = machine.fakePaths;
+    fake::FakeLowMemory& lowMemory = machine.fakeLowMemory;
+    fake::FakeBiosReader& reader = machine.fakeBiosReader;
     ProbeKit kit{machine};
 };
 
