@@ -347,6 +347,11 @@ long FakeRegistry::RegQueryValueExA(platform::Handle key, const char* name, std:
     if (const long error = KeyOf(key, &k)) return error;
     const std::string valueName = name ? name : "";
     queriedNames.push_back(valueName);
+    if (onQuery) {
+        auto it = open_.find(key);
+        onQuery(it == open_.end() ? RootLongName(key) : Describe(it->second), valueName);
+        if (const long error = KeyOf(key, &k)) return error;
+    }
     if (data && !size) return platform::kErrorInvalidParameter;
     Value* v = k->Find(valueName);
     if (!v) return platform::kErrorFileNotFound;

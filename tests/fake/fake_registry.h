@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -52,6 +53,9 @@ public:
     int closes = 0;
     int badCloses = 0;  // closing a handle that is not open
     std::vector<std::string> queriedNames;  // every value name asked for ("" for the default)
+    // Called at every value query with the key's path and the value's name, before the value
+    // is looked up: a test can change or remove the value there (a statistic that moves on).
+    std::function<void(const std::string& path, const std::string& name)> onQuery;
 
     long RegOpenKeyExA(platform::Handle root, const char* subkey, std::uint32_t access, platform::Handle* key) override;
     long RegQueryValueExA(platform::Handle key, const char* name, std::uint32_t* type, std::uint8_t* data,

@@ -24,7 +24,7 @@ TEST(MeasureMhz, TimeStampCounterOverThreeSeconds) {
     m.GiveTsc(9000000000ull);  // 3000 MHz
     Object o(m);
     EXPECT_EQ(MeasureMhz(o.kit, 5), 3000);
-    EXPECT_EQ(m.time.sleeps, std::vector<std::uint32_t>{3000});
+    EXPECT_EQ(m.Waits(), std::vector<std::uint32_t>{3000});
     EXPECT_TRUE(m.processor.divideLoops.empty());
 }
 
@@ -35,7 +35,7 @@ TEST(MeasureMhz, ACounterBelow100MhzIsDiscardedAndTheDivideLoopDecides) {
     Object o(m);
     EXPECT_EQ(MeasureMhz(o.kit, 5), 450);
     EXPECT_EQ(m.processor.divideLoops, (std::vector<std::uint32_t>{8000, 8000, 8000}));
-    EXPECT_EQ(m.time.sleeps, (std::vector<std::uint32_t>{3000, 20, 20, 20}));
+    EXPECT_EQ(m.Waits(), (std::vector<std::uint32_t>{3000, 20, 20, 20}));
 }
 
 TEST(MeasureMhz, DivideLoopOfEveryProcessorClass) {
@@ -48,8 +48,8 @@ TEST(MeasureMhz, DivideLoopOfEveryProcessorClass) {
         EXPECT_EQ(MeasureMhz(o.kit, processorClass), 300);
         EXPECT_EQ(m.processor.divideLoops, std::vector<std::uint32_t>(3, row.passes));
         // Each timed run is at time-critical priority and back to normal afterwards.
-        EXPECT_EQ(std::count(m.threads.priorities.begin(), m.threads.priorities.end(), 15), 3);
-        EXPECT_EQ(m.threads.current, 0);
+        EXPECT_EQ(std::count(m.threads.changes.begin(), m.threads.changes.end(), 15), 3);
+        EXPECT_EQ(m.threads.priority, 0);
     }
 }
 
@@ -57,7 +57,7 @@ TEST(MeasureMhz, TheFastestOfThreeRunsCounts) {
     CpuMachine m;
     const double runs[] = {0.011, 0.009, 0.010};
     int run = 0;
-    m.processor.onDivideLoop = [&](std::uint32_t) { m.time.Pass(runs[run++]); };
+    m.processor.onDivideLoop = [&](std::uint32_t) { m.time.Advance(runs[run++]); };
     Object o(m);
     // 38 cycles x 14 x 8000 passes in 9 ms: 472.9 MHz, no bus step within 1 %. The first run
     // would give 387, the last 426.
@@ -97,11 +97,11 @@ TEST(ClockFrequency, SourceOrder) {
         CpuMachine m(c.nt);
         m.GiveTsc(9000000000ull);
         if (c.smbios) m.Answer("Processor", 1, "Current Speed (MHz)", c.smbios);
-        if (c.registryMhz) m.registry.keys[test::kProcessorKey]["~MHz"] = c.mhz;
+        if (c.registryMhz) m.RegistryMhz(c.mhz);
         Object o(m);
         EXPECT_EQ(o.cpu.ClockFrequency(), c.expected);
         EXPECT_EQ(m.processor.tscReads > 0, c.measures);
-        EXPECT_EQ(m.registry.open, 0);
+        EXPECT_EQ(m.registry.OpenKeys(), 0);
     }
 }
 
@@ -147,7 +147,7 @@ TEST(IsFastProcessor, RegistryOnNtFirmwareOn9x) {
         SCOPED_TRACE(c.label);
         CpuMachine m(c.nt);
         if (c.smbios) m.Answer("Processor", 1, "Current Speed (MHz)", c.smbios);
-        if (c.registryMhz) m.registry.keys[test::kProcessorKey]["~MHz"] = c.registryMhz;
+        if (c.registryMhz) m.RegistryMhz(c.registryMhz);
         ProbeKit kit(m.machine);
         EXPECT_EQ(IsFastProcessor(kit, &test::ScriptedLookup), c.expected);
         EXPECT_TRUE(m.processor.divideLoops.empty());
@@ -226,7 +226,7 @@ struct ScriptedRuns {
     static void Run(void* context) {
         auto* self = static_cast<ScriptedRuns*>(context);
         const std::size_t i = static_cast<std::size_t>(self->calls++);
-        self->m->time.Pass(i < self->seconds.size() ? self->seconds[i] : self->seconds.back());
+        self->m->time.Advance(i < self->seconds.size() ? self->seconds[i] : self->seconds.back());
     }
 };
 

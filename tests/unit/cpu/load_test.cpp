@@ -2,43 +2,26 @@
 // Windows 95/98/Me.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <map>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "cpu/load.h"
-#include "fake/fake_libraries.h"
+#include "fake/fake_machine.h"
 #include "platform/registry.h"
-#include "platform/timing.h"
 
 namespace fnd::cpu {
 namespace {
 
-// Sleeps are recorded; nothing else is asked of the clock here.
-class SleepRecorder : public platform::Timing {
-public:
-    std::vector<std::uint32_t> sleeps;
-    bool QueryPerformanceFrequency(std::uint64_t*) override { return false; }
-    bool QueryPerformanceCounter(std::uint64_t*) override { return false; }
-    long Clock() override { return 0; }
-    std::uint32_t GetTickCount() override { return 0; }
-    void Sleep(std::uint32_t ms) override { sleeps.push_back(ms); }
-    bool FileTimeToLocalFileTime(const platform::FileTime&, platform::FileTime*) override { return false; }
-    bool FileTimeToSystemTime(const platform::FileTime&, platform::SystemTime*) override { return false; }
-};
-
+// The simulated machine with pdh.dll (or without it).
 struct LoadMachine {
     explicit LoadMachine(bool withPdh = true) {
-        machine.libraries = &libraries;
-        machine.pdh = &pdh;
-        machine.timing = &timing;
         if (withPdh) libraries.AddModule("pdh.dll", fake::PdhExports());
     }
-    fake::FakeLibraries libraries;
-    fake::FakePdh pdh{libraries};
-    SleepRecorder timing;
-    platform::Machine machine;
+    fake::FakeMachine machine;
+    fake::FakeLibraries& libraries = machine.fakeLibraries;
+    fake::FakePdh& pdh = machine.fakePdh;
+    fake::FakeTiming& timing = machine.fakeTiming;
 };
 
 TEST(CpuLoadNt, SentinelsAndTheLibraryIsReleasedOnEveryPath) {
@@ -88,57 +71,59 @@ TEST(CpuLoadNt, SamplesTheTotalProcessorTimeOverTwoSeconds) {
 
 // The dynamic-data root with the statistics keys; reads of StatData's "KERNEL\CPUUsage"
 // answer successive samples.
-class PerfStatsRegistry : public platform::Registry {
-public:
-    std::map<std::string, std::map<std::string, std::uint32_t>> keys = {
-        {"PerfStats\\StatData", {{"KERNEL\\CPUUsage", 0}}},
-        {"PerfStats\\StartSrv", {{"KERNEL", 1}}},
-        {"PerfStats\\StopSrv", {{"KERNEL", 1}}},
-        {"PerfStats\\StartStat", {{"KERNEL\\CPUUsage", 1}}},
-    };
+constexpr const char* kPerfStats = R"(REGEDIT4
+
+[HKEY_DYN_DATA\PerfStats\StatData]
+"KERNEL\\CPUUsage"=hex:00,00,00,00
+
+[HKEY_DYN_DATA\PerfStats\StartSrv]
+"KERNEL"=hex:01,00,00,00
+
+[HKEY_DYN_DATA\PerfStats\StopSrv]
+"KERNEL"=hex:01,00,00,00
+
+[HKEY_DYN_DATA\PerfStats\StartStat]
+"KERNEL\\CPUUsage"=hex:01,00,00,00
+)";
+
+constexpr const char* kDynData = "HKEY_DYN_DATA\\";
+
+struct PerfStatsMachine {
+    PerfStatsMachine() {
+        std::string error;
+        EXPECT_TRUE(registry.Import(kPerfStats, &error)) << error;
+        registry.onQuery = [this](const std::string& path, const std::string& name) {
+            std::uint32_t type = 0;
+            std::vector<std::uint8_t> data;
+            if (!registry.GetValue(path, name, &type, &data)) return;
+            const std::string key = path.substr(std::string(kDynData).size());
+            reads.push_back(key + ":" + name);
+            if (key != "PerfStats\\StatData") return;
+            if (samples.empty()) {
+                registry.DeleteValue(path, name);
+                return;
+            }
+            const std::uint32_t v = samples.front();
+            samples.erase(samples.begin());
+            registry.SetValue(path, name, platform::kRegBinary,
+                              {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                               static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)});
+        };
+    }
+    PerfStatsMachine(const PerfStatsMachine&) = delete;
+    PerfStatsMachine& operator=(const PerfStatsMachine&) = delete;
+
+    // Removes a statistics key, or every value of one.
+    void RemoveKey(const std::string& key) { registry.DeleteKey(kDynData + key); }
+    void ClearValues(const std::string& key) {
+        for (const std::string& name : registry.ValueNames(kDynData + key)) registry.DeleteValue(kDynData + key, name);
+    }
+
+    fake::FakeMachine machine;
+    fake::FakeRegistry& registry = machine.fakeRegistry;
+    fake::FakeTiming& timing = machine.fakeTiming;
     std::vector<std::uint32_t> samples = {12, 34};
     std::vector<std::string> reads;  // "key:value" in order
-    int open = 0;
-
-    long RegOpenKeyExA(platform::Handle root, const char* subkey, std::uint32_t, platform::Handle* key) override {
-        if (root != platform::kHkeyDynData || !keys.count(subkey)) return platform::kErrorFileNotFound;
-        names_.push_back(subkey);
-        *key = names_.size();
-        ++open;
-        return platform::kErrorSuccess;
-    }
-    long RegQueryValueExA(platform::Handle key, const char* name, std::uint32_t* type, std::uint8_t* data,
-                          std::uint32_t* size) override {
-        const std::string& keyName = names_.at(key - 1);
-        auto& values = keys.at(keyName);
-        if (!values.count(name)) return platform::kErrorFileNotFound;
-        reads.push_back(keyName + ":" + name);
-        if (*size < 4) return platform::kErrorMoreData;
-        std::uint32_t value = values[name];
-        if (keyName == "PerfStats\\StatData") {
-            if (samples.empty()) return platform::kErrorFileNotFound;
-            value = samples.front();
-            samples.erase(samples.begin());
-        }
-        if (type) *type = platform::kRegBinary;
-        std::memcpy(data, &value, 4);
-        *size = 4;
-        return platform::kErrorSuccess;
-    }
-    long RegEnumKeyExA(platform::Handle, std::uint32_t, char*, std::uint32_t*) override {
-        return platform::kErrorNoMoreItems;
-    }
-    long RegEnumValueA(platform::Handle, std::uint32_t, char*, std::uint32_t*, std::uint32_t*, std::uint8_t*,
-                       std::uint32_t*) override {
-        return platform::kErrorNoMoreItems;
-    }
-    long RegCloseKey(platform::Handle) override {
-        --open;
-        return platform::kErrorSuccess;
-    }
-
-private:
-    std::vector<std::string> names_;
 };
 
 TEST(CpuLoad9x, DynamicDataStatistics) {
@@ -165,19 +150,15 @@ TEST(CpuLoad9x, DynamicDataStatistics) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        PerfStatsRegistry registry;
-        if (c.missingKey) registry.keys.erase(c.missingKey);
-        if (c.missingValueKey) registry.keys.at(c.missingValueKey).clear();
-        registry.samples = c.samples;
-        SleepRecorder timing;
-        platform::Machine machine;
-        machine.registry = &registry;
-        machine.timing = &timing;
+        PerfStatsMachine m;
+        if (c.missingKey) m.RemoveKey(c.missingKey);
+        if (c.missingValueKey) m.ClearValues(c.missingValueKey);
+        m.samples = c.samples;
 
-        EXPECT_EQ(CpuLoad9x(machine), c.expected);
-        EXPECT_EQ(registry.reads, c.reads);
-        EXPECT_EQ(timing.sleeps, c.sleeps);
-        EXPECT_EQ(registry.open, 0) << "a statistics key stays open";
+        EXPECT_EQ(CpuLoad9x(m.machine), c.expected);
+        EXPECT_EQ(m.reads, c.reads);
+        EXPECT_EQ(m.timing.sleeps, c.sleeps);
+        EXPECT_EQ(m.registry.OpenKeys(), 0) << "a statistics key stays open";
     }
 }
 
