@@ -16,11 +16,6 @@ using fake::OsProfile;
 struct IdentityMachine {
     explicit IdentityMachine(OsProfile profile) {
         machine.fakeVersion.Use(profile);
-        machine.lowMemory = &lowMemory;
-        machine.processes = &reader;
-        machine.tempFiles = &reader;
-        machine.profile = &profile_;
-        machine.computerName = &computerName;
     }
     bool Is9x() { return (machine.fakeVersion.version & 0x80000000u) != 0; }
     void Firmware(const Bytes& table) {
@@ -33,10 +28,10 @@ struct IdentityMachine {
     void Registry(const std::string& text) { ASSERT_TRUE(machine.fakeRegistry.Import("REGEDIT4\n\n" + text)); }
 
     fake::FakeMachine machine;
-    fake::FakeLowMemory lowMemory;
-    fake::FakeBiosReader reader;
-    fake::FakeProfile profile_;
-    fake::FakeComputerName computerName;
+    fake::FakeLowMemory& lowMemory = machine.fakeLowMemory;
+    fake::FakeBiosReader& reader = machine.fakeBiosReader;
+    fake::FakeProfile& profile_ = machine.fakeProfile;
+    fake::FakeComputerName& computerName = machine.fakeComputerName;
     ProbeKit kit{machine};
 };
 
