@@ -28,9 +28,8 @@ public:
         return Ungated(url, [this] { return AnsiToBstr(HostingPage()); });
     }
 
-    // Isys members; those not built yet answer E_NOTIMPL.
+    // Isys members.
 
-    STDMETHODIMP get_OSVersion(BSTR *) override { return E_NOTIMPL; }
     STDMETHODIMP get_BIOS(BSTR* pVal) override {
         return Gathered(pVal, [this] { return AnsiToBstr(MachineBios(kit())); });
     }
@@ -56,45 +55,63 @@ public:
         ScriptSleep(machine(), ms);
         return S_OK;
     }
-    STDMETHODIMP get_InstalledApps(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_RunningApps(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP DeviceInfo(int, short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DeviceClass(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DeviceVendor(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DeviceProduct(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DeviceDriverDate(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DeviceCFlags(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DeviceProblem(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DeviceStatus(LONG *) override { return E_NOTIMPL; }
     STDMETHODIMP get_ControlBuild(short* pVal) override {
         return Ungated(pVal, [] { return static_cast<short>(kControlBuild); });
     }
+    STDMETHODIMP get_OfficeSecurityCheck(LONG* pVal) override {
+        return Ungated(pVal, [] { return 0L; });
+    }
+    STDMETHODIMP Enable(LONG* pVal) override {
+        return Ungated(pVal, [this] { return static_cast<LONG>(PageMayAsk() && ConsentGate(machine())); });
+    }
+    STDMETHODIMP get_IEAutoConfigURLContents(BSTR* pVal) override {
+        return Ungated(pVal, [] { return AnsiToBstr(""); });
+    }
+    STDMETHODIMP Enable2(short brand, LONG* pVal) override {
+        return Ungated(pVal, [this, brand] { return static_cast<LONG>(PageMayAsk() && BrandedConsent(machine(), brand)); });
+    }
+    // A null structure or item from script is the empty name, which answers the empty text.
+    STDMETHODIMP get_SMBIOSstring(BSTR structure, short i, BSTR item, BSTR* pVal) override {
+        return Gathered(pVal, [&] {
+            return AnsiToBstr(SmbiosQuery(kit(), BstrToAnsi(structure).c_str(), i, BstrToAnsi(item).c_str()));
+        });
+    }
+    STDMETHODIMP get_BIOSID(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(ReadBiosId(kit())); });
+    }
+
+    // Windows version: not built yet, E_NOTIMPL.
+    STDMETHODIMP get_OSVersion(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_WindowsInstallDate(DATE *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_OSProductType(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP WindowsVersion(BSTR, BSTR *) override { return E_NOTIMPL; }
+
+    // File information: not built yet, E_NOTIMPL.
     STDMETHODIMP get_FilePath(short, BSTR *) override { return E_NOTIMPL; }
     STDMETHODIMP put_FilePath(short, BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP get_FileName(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP put_FileName(BSTR) override { return E_NOTIMPL; }
     STDMETHODIMP get_FileVersion(BSTR *) override { return E_NOTIMPL; }
     STDMETHODIMP get_FileTime(DATE *) override { return E_NOTIMPL; }
     STDMETHODIMP get_FileSize(LONG *) override { return E_NOTIMPL; }
     STDMETHODIMP get_FileProductName(BSTR *) override { return E_NOTIMPL; }
     STDMETHODIMP get_FileCompanyName(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileName(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP put_FileName(BSTR) override { return E_NOTIMPL; }
     STDMETHODIMP get_FileDescription(BSTR *) override { return E_NOTIMPL; }
+
+    // Application inventory: not built yet, E_NOTIMPL.
+    STDMETHODIMP get_InstalledApps(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_RunningApps(BSTR *) override { return E_NOTIMPL; }
     STDMETHODIMP enumApps(short, short *) override { return E_NOTIMPL; }
     STDMETHODIMP enumAppDetails(short, short *) override { return E_NOTIMPL; }
     STDMETHODIMP get_AppDetailName(BSTR *) override { return E_NOTIMPL; }
     STDMETHODIMP get_AppDetailValue(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_OfficeSecurityCheck(LONG* pVal) override {
-        return Ungated(pVal, [] { return 0L; });
-    }
+    STDMETHODIMP get_RunningAppsOnly(LONG *) override { return E_NOTIMPL; }
+    STDMETHODIMP put_RunningAppsOnly(LONG) override { return E_NOTIMPL; }
+
+    // System configuration probes: not built yet, E_NOTIMPL.
     STDMETHODIMP get_NumFonts(short *) override { return E_NOTIMPL; }
     STDMETHODIMP get_flags(LONG *) override { return E_NOTIMPL; }
     STDMETHODIMP get_isLaptop(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_IERestricted(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP Ping(BSTR, LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP Enable(LONG* pVal) override {
-        return Ungated(pVal, [this] { return static_cast<LONG>(PageMayAsk() && ConsentGate(machine())); });
-    }
-    STDMETHODIMP get_AureateVersion(short *) override { return E_NOTIMPL; }
     STDMETHODIMP get_FloppyFastBoot(LONG *) override { return E_NOTIMPL; }
     STDMETHODIMP get_PagingDrive(BSTR *) override { return E_NOTIMPL; }
     STDMETHODIMP get_MinPagingFileSize(LONG *) override { return E_NOTIMPL; }
@@ -103,6 +120,26 @@ public:
     STDMETHODIMP get_MinFileCache(LONG *) override { return E_NOTIMPL; }
     STDMETHODIMP get_MaxFileCache(LONG *) override { return E_NOTIMPL; }
     STDMETHODIMP get_FreeSystemResources(short, short *) override { return E_NOTIMPL; }
+
+    // Browser and network settings: not built yet, E_NOTIMPL.
+    STDMETHODIMP get_IERestricted(LONG *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_AureateVersion(short *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_RWin(LONG *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_IPAddress(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_IEFlags(short *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_IEProxyServer(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_IEAutoConfigURL(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_BHOs(BSTR *) override { return E_NOTIMPL; }
+
+    // Devices and monitors: not built yet, E_NOTIMPL.
+    STDMETHODIMP DeviceInfo(int, short *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_DeviceClass(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_DeviceVendor(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_DeviceProduct(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_DeviceDriverDate(BSTR *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_DeviceCFlags(LONG *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_DeviceProblem(LONG *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_DeviceStatus(LONG *) override { return E_NOTIMPL; }
     STDMETHODIMP get_Monitor(short, BSTR *) override { return E_NOTIMPL; }
     STDMETHODIMP get_MonMaxHRes(short, short *) override { return E_NOTIMPL; }
     STDMETHODIMP get_MonMaxVRes(short, short *) override { return E_NOTIMPL; }
@@ -113,33 +150,10 @@ public:
     STDMETHODIMP get_ManufactureYear(short, short *) override { return E_NOTIMPL; }
     STDMETHODIMP get_ManufactureWeek(short, short *) override { return E_NOTIMPL; }
     STDMETHODIMP get_MonSerialNr(short, LONG *) override { return E_NOTIMPL; }
+
+    // Network tests: not built yet, E_NOTIMPL.
+    STDMETHODIMP Ping(BSTR, LONG *) override { return E_NOTIMPL; }
     STDMETHODIMP get_UpBandwidth(short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_RWin(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_WindowsInstallDate(DATE *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_IPAddress(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_IEFlags(short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_IEProxyServer(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_IEAutoConfigURL(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_IEAutoConfigURLContents(BSTR* pVal) override {
-        return Ungated(pVal, [] { return AnsiToBstr(""); });
-    }
-    STDMETHODIMP Enable2(short brand, LONG* pVal) override {
-        return Ungated(pVal, [this, brand] { return static_cast<LONG>(PageMayAsk() && BrandedConsent(machine(), brand)); });
-    }
-    STDMETHODIMP get_OSProductType(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_BHOs(BSTR *) override { return E_NOTIMPL; }
-    // A null structure or item from script is the empty name, which answers the empty text.
-    STDMETHODIMP get_SMBIOSstring(BSTR structure, short i, BSTR item, BSTR* pVal) override {
-        return Gathered(pVal, [&] {
-            return AnsiToBstr(SmbiosQuery(kit(), BstrToAnsi(structure).c_str(), i, BstrToAnsi(item).c_str()));
-        });
-    }
-    STDMETHODIMP get_RunningAppsOnly(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP put_RunningAppsOnly(LONG) override { return E_NOTIMPL; }
-    STDMETHODIMP get_BIOSID(BSTR* pVal) override {
-        return Gathered(pVal, [this] { return AnsiToBstr(ReadBiosId(kit())); });
-    }
-    STDMETHODIMP WindowsVersion(BSTR, BSTR *) override { return E_NOTIMPL; }
 
 private:
     // The site lock for the consent prompts themselves: a page outside the allowed hosts
