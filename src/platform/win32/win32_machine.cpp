@@ -11,6 +11,7 @@
 #include "platform/version.h"
 #include "platform/win32/win32_cpu_areas.h"
 #include "platform/win32/win32_firmware.h"
+#include "platform/win32/win32_mail.h"
 #include "platform/win32/win32_memory.h"
 #include "platform/win32/win32_resources.h"
 #include "platform/win32/win32_storage.h"
@@ -42,6 +43,7 @@ Machine Wire() {
     m.computerName = &Win32ComputerName();
     m.storage = &Win32Storage();
     m.resources = &Win32Resources();
+    m.mapi = &Win32Mapi();
     return m;
 }
 
