@@ -284,7 +284,7 @@ std::vector<SummarySection> Summary(const Reader& r) {
 
     SummarySection drives{"drives", "Drives", {}};
     if (r.List("disk", "drives")) {
-        b.Rows(drives, "disk", "drives", "disk.DrivePath", [](const Row& row) {
+        b.Rows(drives, "disk", "drives", "disk.drives (DriveType, PartType, Size, Free)", [](const Row& row) {
             SummaryLine l;
             const JsonValue* path = row.Cell("DrivePath");
             l.label = IsOk(path) ? Plain(path) : "#" + std::to_string(row.index);
@@ -756,6 +756,9 @@ std::string AnalysisText(const Analysis& a) {
     return out;
 }
 
+// Details of one finding shown on the page's first screen.
+constexpr std::size_t kHtmlDetails = 4;
+
 std::string AnalysisHtml(const Analysis& a) {
     std::string out = "<div class=\"first-screen\">\n<section id=\"summary\" class=\"summary-box\">\n<h2>Summary</h2>\n";
     out += "<div class=\"summary-cols\">\n";
@@ -778,8 +781,14 @@ std::string AnalysisHtml(const Analysis& a) {
                "\" data-verdict=\"" + VerdictName(f.verdict) + "\"><b>" + HtmlEscape(f.title) + ":</b> " +
                HtmlEscape(f.text);
         if (!f.details.empty()) {
+            // The first screen shows a few; the text report and report.json list them all.
             out += "<ul>";
-            for (const std::string& d : f.details) out += "<li>" + HtmlEscape(d) + "</li>";
+            for (std::size_t i = 0; i < f.details.size() && i < kHtmlDetails; ++i) {
+                out += "<li>" + HtmlEscape(f.details[i]) + "</li>";
+            }
+            if (f.details.size() > kHtmlDetails) {
+                out += "<li>and " + std::to_string(f.details.size() - kHtmlDetails) + " more (report.txt lists all)</li>";
+            }
             out += "</ul>";
         }
         std::string from;
@@ -852,7 +861,14 @@ const std::set<std::string> kSysHardware = {
 };
 const std::set<std::string> kSysHardwareLists = {"devices", "monitors"};
 
+// disk members that describe folders and caches the user sets, not the drive.
+const std::set<std::string> kDiskSettings = {
+    "TempPath", "TempFileUsage", "ieCachePath", "ieCacheCurrent", "ieCacheMax", "nsCachePath", "nsCacheCurrent",
+    "nsCacheMax", "RecycleMaxPct", "TypicalRole",
+};
+
 std::string Category(const std::string& cls, const std::string& member, const std::string& list) {
+    if (cls == "disk" && kDiskSettings.count(member)) return "Settings";
     if (cls != "sys") return cls == "email" ? "Settings" : "Hardware";
     if (!list.empty()) {
         if (kSysHardwareLists.count(list) || list.compare(0, 7, "smbios_") == 0) return "Hardware";
