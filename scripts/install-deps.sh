@@ -32,6 +32,8 @@ for p in "${packages[@]}"; do
   fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+# --check: only say (by the exit code) whether anything is missing.
+[ "${1:-}" = --check ] && exit 1
 
 echo "Installing: ${missing[*]}"
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi

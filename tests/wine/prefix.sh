@@ -38,7 +38,7 @@ _fnd_prefix_make() {
   mkdir -p "$(dirname "$WINEPREFIX")"
   : >"$log"
   _fnd_prefix_log "making $WINEPREFIX"
-  wineserver -k >/dev/null 2>&1
+  wineserver -k >/dev/null 2>&1 || true
   rm -rf "$WINEPREFIX"
   if ! wineboot -i </dev/null >>"$log" 2>&1; then
     _fnd_prefix_log "wineboot -i failed (see $log)"
@@ -67,7 +67,7 @@ _fnd_prefix_make() {
   fi
   printf '%s' "$FND_PREFIX_LABEL" >"$WINEPREFIX/drive_c/.windows-label"
   printf '%s' "$FND_PREFIX_SERIAL" >"$WINEPREFIX/drive_c/.windows-serial"
-  wineserver -k >/dev/null 2>&1
+  wineserver -k >/dev/null 2>&1 || true
   wineserver -w
   echo "$FND_PREFIX_STAMP_VERSION" >"$WINEPREFIX/.fnd-prefix-ready"
   _fnd_prefix_log "ready"
