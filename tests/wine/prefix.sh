@@ -16,7 +16,8 @@ export FND_ROOT FND_BUILD
 export WINEPREFIX="$FND_ROOT/$FND_BUILD/wine/prefix"
 export WINEARCH=win32
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
+# winebrowser is off too: nothing run here may hand a link or a mailto: to a program outside Wine.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;winebrowser.exe=d;mscoree=;mshtml="
 
 # Bump when the setup below changes, so existing prefixes are made again.
 FND_PREFIX_STAMP_VERSION=2
