@@ -33,6 +33,7 @@ class ComputerName;
 class Memory;
 class Storage;
 class Resources;
+class FileVersionInfo;
 class Fonts;
 class SysRes;
 class HostLookup;
@@ -58,6 +59,7 @@ struct Machine {
     Memory* memory = nullptr;
     Storage* storage = nullptr;
     Resources* resources = nullptr;
+    FileVersionInfo* fileVersionInfo = nullptr;
     Fonts* fonts = nullptr;
     SysRes* sysRes = nullptr;
     HostLookup* hostLookup = nullptr;

@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "fake/fake_file_version.h"
 #include "fake/fake_firmware.h"
 #include "fake/fake_libraries.h"
 #include "fake/fake_memory.h"
@@ -55,6 +56,7 @@ struct FakeMachine : platform::Machine {
     Plugged<FakeBiosReader> fakeBiosReader{processes, tempFiles};
     Plugged<FakeProfile> fakeProfile{profile};
     Plugged<FakeComputerName> fakeComputerName{computerName};
+    Plugged<FakeFileVersionInfo> fakeFileVersionInfo{fileVersionInfo, fakeText};
     Plugged<FakeFonts> fakeFonts{fonts};
     Plugged<FakeSysRes> fakeSysRes{sysRes, fakeLibraries};
     Plugged<FakeHostLookup> fakeHostLookup{hostLookup};

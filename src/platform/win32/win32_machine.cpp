@@ -10,6 +10,7 @@
 #include "platform/ui.h"
 #include "platform/version.h"
 #include "platform/win32/win32_cpu_areas.h"
+#include "platform/win32/win32_file_version.h"
 #include "platform/win32/win32_firmware.h"
 #include "platform/win32/win32_memory.h"
 #include "platform/win32/win32_probe_areas.h"
@@ -43,6 +44,7 @@ Machine Wire() {
     m.computerName = &Win32ComputerName();
     m.storage = &Win32Storage();
     m.resources = &Win32Resources();
+    m.fileVersionInfo = &Win32FileVersionInfo();
     m.fonts = &Win32Fonts();
     m.sysRes = &Win32SysRes();
     m.hostLookup = &Win32HostLookup();
