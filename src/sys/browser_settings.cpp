@@ -9,8 +9,11 @@
 #include "frame/probe_kit.h"
 #include "frame/registry.h"
 #include "platform/host_lookup.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/storage.h"
 #include "sys/name_list.h"
+#include "sys/version_info.h"
 
 namespace fnd {
 namespace {
@@ -40,6 +43,7 @@ constexpr std::size_t kClassIdChars = 122;
 constexpr std::uint32_t kClassNameSize = 128;
 constexpr std::uint32_t kReceiveWindowSize = 20;
 constexpr int kHostNameSize = 256;
+constexpr std::uint32_t kSystemFolderSize = 256;
 
 std::string SettingText(ProbeKit& kit, const char* name) {
     char text[kSettingSize] = {};
@@ -101,6 +105,26 @@ std::string BrowserHelperObjects(ProbeKit& kit) {
     });
     helpers.Close();
     return list.Take();
+}
+
+std::int16_t AdvertisingComponentVersion(ProbeKit& kit) {
+    platform::Machine& m = kit.machine();
+    char folder[kSystemFolderSize] = {};
+    const std::uint32_t n = m.paths ? m.paths->GetSystemDirectoryA(folder, sizeof folder) : 0;
+    if (n == 0 || n >= sizeof folder) folder[0] = '\0';
+    const std::string path = std::string(folder) + "\\advert.dll";
+    if (!m.storage) return 0;
+    const platform::Handle file = m.storage->CreateFileA(path.c_str(), platform::kFileGenericRead,
+                                                         platform::kFileShareReadMode, platform::kFileOpenExisting,
+                                                         platform::kFileAttributeNormal);
+    if (!file) return 0;
+    m.storage->CloseHandle(file);
+    std::vector<std::uint8_t> block;
+    if (ReadVersionBlock(m, path.c_str(), &block) != VersionBlockRead::kRead) return -1;
+    // The version itself is not answered; reading it shows the block is whole.
+    char version[kVersionStringSize] = {};
+    GetVersionString(m, block.data(), "FileVersion", version, sizeof version);
+    return 1;
 }
 
 std::int32_t ReceiveWindow(ProbeKit& kit) {

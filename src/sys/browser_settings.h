@@ -25,6 +25,10 @@ std::string IeAutoConfigUrl(ProbeKit& kit);
 // identifier, a missing class "CLSID\" and its identifier.
 std::string BrowserHelperObjects(ProbeKit& kit);
 
+// The advertising component "advert.dll" of the system folder: 0 when it is not there, 1 when
+// it carries readable version information, -1 when it carries none.
+std::int16_t AdvertisingComponentVersion(ProbeKit& kit);
+
 // The TCP receive window setting: "TcpWindowSize" on the NT family, "DefaultRcvWindow" (text)
 // on the Windows 95 family; 0 when missing.
 std::int32_t ReceiveWindow(ProbeKit& kit);

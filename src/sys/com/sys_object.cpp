@@ -149,7 +149,9 @@ public:
     STDMETHODIMP get_IERestricted(LONG* pVal) override {
         return Gathered(pVal, [this] { return static_cast<LONG>(IeRestricted(kit())); });
     }
-    STDMETHODIMP get_AureateVersion(short *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_AureateVersion(short* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<short>(AdvertisingComponentVersion(kit())); });
+    }
     STDMETHODIMP get_RWin(LONG* pVal) override {
         return Gathered(pVal, [this] { return static_cast<LONG>(ReceiveWindow(kit())); });
     }
