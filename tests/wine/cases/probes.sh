@@ -243,3 +243,15 @@ rm -f "$system32/SYSRES.DLL"
 mstcp='HKLM\System\CurrentControlSet\Services\VxD\MSTCP'
 set_values probes-mstcp "set:$mstcp;DefaultRcvWindow;sz:8760" &&
   check probes-98-RWin 8760 "$(value "$(client RWin)" RWin)"
+
+# --- the consent gate: refused, every gathering member fails and the other two answer ---------
+gated=(NumFonts flags isLaptop FloppyFastBoot PagingDrive MinPagingFileSize MaxPagingFileSize MaxPhysPage
+  MinFileCache MaxFileCache 'FreeSystemResources(0)' IERestricted AureateVersion RWin IPAddress IEFlags
+  IEProxyServer IEAutoConfigURL BHOs)
+out=$(client --refuse "${gated[@]}" IEAutoConfigURLContents OfficeSecurityCheck)
+for member in "${gated[@]}"; do
+  check "probes-refused-$member" '!0x80004005' "$(value "$out" "$member")"
+done
+check probes-refused-IEAutoConfigURLContents "" "$(value "$out" IEAutoConfigURLContents)"
+check probes-refused-OfficeSecurityCheck 0 "$(value "$out" OfficeSecurityCheck)"
+check probes-refused-prompts "${#gated[@]}" "$(value "$out" prompts)"

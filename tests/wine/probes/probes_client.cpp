@@ -1,7 +1,7 @@
 // A client of the sys class's configuration probes and browser settings under Wine: opens the
 // consent gate through the exported Enable3, creates Fennodyne.sys and runs the steps asked
 // for through IDispatch, printing one "Name=value" line per read ("Name=!0x80004005" for a
-// failed call).
+// failed call, with the member's own result).
 //
 //   probesclient.exe <path of Fennodyne.dll> <step>...
 //
@@ -17,7 +17,9 @@
 //   ref:ip                           the first address gethostbyname(gethostname()) gives here
 //                                    (the resolver only: nothing is sent)
 //   ref:sysdir                       GetSystemDirectoryA
-// The journal is the file named by FND_PROBES_JOURNAL.
+// The journal is the file named by FND_PROBES_JOURNAL. With --refuse as the first step the
+// consent gate is not opened: a thread of the client answers every consent prompt with Cancel
+// and the count of prompts answered is printed last ("prompts=N").
 #include <winsock.h>
 #include <windows.h>
 #include <oleauto.h>
@@ -285,8 +287,17 @@ void Get(IDispatch* object, const std::string& step) {
     DISPPARAMS params = {args.empty() ? nullptr : args.data(), nullptr, static_cast<UINT>(args.size()), 0};
     VARIANT result;
     VariantInit(&result);
-    hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &params, &result, nullptr, nullptr);
+    EXCEPINFO exception = {};
+    hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &params, &result, &exception, nullptr);
     for (VARIANT& v : args) VariantClear(&v);
+    // A member's own failure comes back as an exception carrying its result.
+    if (hr == DISP_E_EXCEPTION) {
+        if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
+        SysFreeString(exception.bstrSource);
+        SysFreeString(exception.bstrDescription);
+        SysFreeString(exception.bstrHelpFile);
+        if (FAILED(exception.scode)) hr = exception.scode;
+    }
     if (FAILED(hr)) return PrintFailure(step, hr);
     VARIANT text;
     VariantInit(&text);
@@ -298,6 +309,22 @@ void Get(IDispatch* object, const std::string& step) {
     VariantClear(&result);
 }
 
+// Presses Cancel on every consent prompt of this process until told to stop.
+volatile LONG stopRefusing = 0;
+volatile LONG promptsRefused = 0;
+DWORD WINAPI RefusePrompts(LPVOID) {
+    while (!stopRefusing) {
+        HWND box = FindWindowA("#32770", "Fennodyne Utility");
+        if (box && IsWindowVisible(box)) {
+            PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            while (IsWindow(box) && !stopRefusing) Sleep(5);
+            InterlockedIncrement(&promptsRefused);
+        }
+        Sleep(5);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -307,6 +334,8 @@ int main(int argc, char** argv) {
     }
     setvbuf(stdout, nullptr, _IONBF, 0);
     std::vector<std::string> steps(argv + 2, argv + argc);
+    const bool refuse = !steps.empty() && steps.front() == "--refuse";
+    if (refuse) steps.erase(steps.begin());
     bool needsObject = false;
     for (const std::string& s : steps)
         if (s.rfind("set:", 0) != 0 && s != "restore" && s.rfind("ref:", 0) != 0) needsObject = true;
@@ -314,12 +343,13 @@ int main(int argc, char** argv) {
     IDispatch* sys = nullptr;
     if (needsObject) {
         if (!fnd::client::LoadComponent(argv[1], &component)) return 4;
-        component.enable3();
+        if (!refuse) component.enable3();
         CoInitialize(nullptr);
         if (FAILED(fnd::client::CreateServed(component, CLSID_sys, IID_IDispatch, "Fennodyne.sys",
                                              reinterpret_cast<void**>(&sys))))
             return 4;
     }
+    HANDLE refuser = refuse ? CreateThread(nullptr, 0, RefusePrompts, nullptr, 0, nullptr) : nullptr;
     for (const std::string& step : steps) {
         if (step.rfind("set:", 0) == 0)
             SetValue(step);
@@ -329,6 +359,12 @@ int main(int argc, char** argv) {
             Reference(step);
         else
             Get(sys, step);
+    }
+    if (refuser) {
+        stopRefusing = 1;
+        WaitForSingleObject(refuser, 5000);
+        CloseHandle(refuser);
+        std::printf("prompts=%ld\n", static_cast<long>(promptsRefused));
     }
     if (sys) {
         sys->Release();
