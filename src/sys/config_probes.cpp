@@ -26,6 +26,8 @@ constexpr const char* kFloppyKey = "Enum\\BIOS\\*pnp0700";
 // spellings count.
 constexpr const char* kPortableChassis[] = {"Portable", "LapTop", "Notebook", "HandHeld", "Hand Held", "SubNotebook"};
 
+constexpr const char* kLockableSuffix = ", Lockable";
+
 bool SameText(const char* a, const char* b) {
     for (;; ++a, ++b) {
         const unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
@@ -98,8 +100,11 @@ std::int32_t ConfigFlags(ProbeKit& kit) {
 }
 
 std::int32_t IsLaptop(ProbeKit& kit) {
-    const std::string chassis = SmbiosQuery(kit, "Chassis", 1, "Chassis Type");
+    std::string chassis = SmbiosQuery(kit, "Chassis", 1, "Chassis Type");
     if (!chassis.empty()) {
+        // A chassis with a lock is named with ", Lockable" after its type.
+        const std::size_t lock = chassis.rfind(kLockableSuffix);
+        if (lock != std::string::npos && lock + std::strlen(kLockableSuffix) == chassis.size()) chassis.resize(lock);
         for (const char* portable : kPortableChassis)
             if (SameText(chassis.c_str(), portable)) return 1;
         return 0;

@@ -187,6 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LaptopCase{"Notebook", OsProfile::WinXP, 0x0A, "", 1},
                       LaptopCase{"SubNotebook", OsProfile::Win2000, 0x0E, "", 1},
                       LaptopCase{"HandHeld", OsProfile::WinXP, 0x0B, "", 1},
+                      LaptopCase{"LockableNotebook", OsProfile::WinXP, 0x8A, "", 1},
+                      LaptopCase{"LockableDesktopWithPcmcia", OsProfile::WinXP, 0x83, kPcmciaNt, 0},
                       LaptopCase{"DesktopWithPcmcia", OsProfile::Win98, 0x03, kPcmcia9x, 0},
                       LaptopCase{"DockingStationWithPcmcia", OsProfile::WinXP, 0x0C, kPcmciaNt, 0},
                       LaptopCase{"Tower", OsProfile::WinXP, 0x07, "", 0},

@@ -99,6 +99,7 @@ clear_flag_values=("set:$policies;NoDrives;delete" "set:$ios;NOIDE;delete" "set:
 laptop_check() {  # name output
   local chassis bus expected
   chassis=$(value "$2" 'SMBIOSstring(Chassis|1|Chassis Type)')
+  chassis=${chassis%, Lockable}
   bus=$(value "$2" BUS)
   if [ -n "$chassis" ]; then
     case "${chassis,,}" in
