@@ -23,6 +23,8 @@ packages=(
   fio
   # renders the report's web page in the Wine tests
   chromium
+  # a network namespace with loopback only for the tests that resolve names
+  util-linux iproute2
 )
 
 missing=()
