@@ -1,0 +1,203 @@
+// sweep.exe soak: each class created, called over its cheap members and released again and
+// again, with the process's handle count, GDI and window-manager objects and private bytes
+// sampled. After the warm-up none of them may grow past its bound.
+#include "sweep.h"
+
+#include <psapi.h>
+#include <intrin.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace sweep {
+
+using client::Format;
+using client::Report;
+
+namespace {
+
+// Members that answer at once and touch what could leak: registry keys, files, device
+// contexts, libraries, the firmware table, the composed message.
+struct CheapCall {
+    const char* label;
+    std::vector<std::string> args;
+};
+struct CheapClass {
+    const char* cls;
+    std::vector<CheapCall> calls;
+};
+const std::vector<CheapClass>& CheapMembers() {
+    static const std::vector<CheapClass> table = {
+        {"cpu", {{"cpu.CPUDesc", {}}, {"cpu.CPUID", {}}, {"cpu.nCPUs", {}}, {"cpu.L2Cache", {}}}},
+        {"memory", {{"memory.RAM", {}}, {"memory.MemorySlots", {}}, {"memory.MemoryType", {}}}},
+        {"disk", {{"disk.DriveType", {}}, {"disk.Size", {}}, {"disk.VolName", {}}, {"disk.TempPath", {}}}},
+        {"CDDrive", {{"CDDrive.enumCD", {"i4:0"}}, {"CDDrive.CDModel", {}}}},
+        {"video", {{"video.VideoDesc", {}}, {"video.VidHoriz", {}}, {"video.VidBpp", {}}}},
+        {"sound", {{"sound.NWaveDevices", {}}, {"sound.NMixerDevices", {}}, {"sound.MasterVolume", {}}}},
+        {"sys",
+         {{"sys.OSVersion", {}}, {"sys.comp_name", {}}, {"sys.ControlBuild", {}}, {"sys.NumFonts", {}},
+          {"sys.BIOS", {}}, {"sys.FileName=", {"s:C:\\windows\\system32\\kernel32.dll"}}, {"sys.FileVersion", {}}}},
+        {"email",
+         {{"email.subject=", {"s:Soak"}}, {"email.AddTo", {"s:soak@example.invalid"}},
+          {"email.Attach", {"s:C:\\soak.txt"}}, {"email.body", {}}, {"email.ClearRecipients", {}},
+          {"email.ClearAttachments", {}}}},
+    };
+    return table;
+}
+
+struct Sample {
+    int cycles;
+    DWORD handles, gdi, user;
+    SIZE_T privateBytes;
+};
+
+// Handles open in the process, counted by asking for each possible handle value's flags (the
+// count the process information class gives is not kept by Wine).
+DWORD CountHandles() {
+    DWORD reported = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &reported);
+    if (reported) return reported;
+    DWORD open = 0;
+    for (UINT_PTR value = 4; value < 0x10000; value += 4) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++open;
+    }
+    return open;
+}
+
+// GDI objects of the process. Where GetGuiResources does not count them, the process's GDI
+// handle table (the PEB's GdiSharedHandleTable, 24-byte entries under Wine) is read: every
+// entry with a type is an object that exists.
+struct GdiEntry {
+    ULONGLONG object;
+    ULONG owner;
+    USHORT unique;
+    UCHAR type;
+    UCHAR flags;
+    ULONGLONG userPointer;
+};
+static_assert(sizeof(GdiEntry) == 24, "GDI handle table entry");
+
+DWORD CountGdiObjects() {
+    if (DWORD reported = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) return reported;
+    const unsigned char* peb = reinterpret_cast<const unsigned char*>(__readfsdword(0x30));
+    const GdiEntry* table = *reinterpret_cast<GdiEntry* const*>(peb + 0x94);
+    if (!table) return 0;
+    DWORD objects = 0;
+    for (unsigned i = 0; i < 0x10000; ++i) objects += table[i].type != 0;
+    return objects;
+}
+
+Sample Take(int cycles) {
+    Sample s{cycles, 0, 0, 0, 0};
+    s.handles = CountHandles();
+    s.gdi = CountGdiObjects();
+    s.user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters)) {
+        // Wine fills the page-file usage (the process's anonymous memory) and leaves the
+        // private usage at 0.
+        s.privateBytes = counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
+    }
+    return s;
+}
+
+// The bounds held after the warm-up: a few handles or objects of the runtime's own come and
+// go; private bytes may grow by the heap's own rounding, far below one block per cycle.
+constexpr DWORD kHandleSlack = 4;
+constexpr DWORD kObjectSlack = 2;
+constexpr SIZE_T kPrivateSlack = 512 * 1024;
+constexpr int kWarmUp = 1000;
+constexpr int kSampleEvery = 1000;
+
+}  // namespace
+
+void RunSoak(int cycles) {
+    client::Module module;
+    if (!client::LoadModule(module)) return;
+    module.enable3();
+    std::vector<Member> members;
+    std::vector<std::string> classes;
+    if (!ReadMembers(&members, &classes)) return;
+    const std::vector<std::string> tempBefore = TempFiles();
+    for (const CheapClass& c : CheapMembers()) {
+        std::vector<const Member*> chosen;
+        std::string missing;
+        for (const CheapCall& call : c.calls) {
+            const Member* found = nullptr;
+            for (const Member& m : members) {
+                if (m.Label() == call.label) found = &m;
+            }
+            if (!found) missing += std::string(" ") + call.label;
+            chosen.push_back(found);
+        }
+        if (!Report(Format("soak-%s-members", c.cls), missing.empty(), "not in the type library:" + missing)) continue;
+        const CLSID clsid = chosen.front()->clsid;
+        std::vector<Sample> samples;
+        std::string fault;
+        unsigned notBuilt = 0;
+        const ULONGLONG start = GetTickCount64();
+        for (int cycle = 1; cycle <= cycles && fault.empty(); ++cycle) {
+            IDispatch* object = nullptr;
+            Watch(Format("soak %s cycle %d", c.cls, cycle), 30);
+            HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&object));
+            if (FAILED(hr) || !object) {
+                fault = Format("cycle %d: CoCreateInstance %s", cycle, client::Hex(hr).c_str());
+                Unwatch();
+                break;
+            }
+            for (size_t i = 0; i < chosen.size(); ++i) {
+                HRESULT answer = S_OK;
+                hr = InvokeMember(object, *chosen[i], c.calls[i].args, &answer);
+                if (hr == E_NOTIMPL || answer == E_NOTIMPL) {
+                    if (cycle == 1) ++notBuilt;
+                } else if (hr != S_OK && fault.empty()) {
+                    fault = Format("cycle %d: %s answered %s", cycle, c.calls[i].label, HrName(answer).c_str());
+                }
+            }
+            object->Release();
+            Unwatch();
+            if (cycle % kSampleEvery == 0 || cycle == kWarmUp) {
+                if (samples.empty() || samples.back().cycles != cycle) samples.push_back(Take(cycle));
+            }
+        }
+        const double seconds = (GetTickCount64() - start) / 1000.0;
+        if (!Report(Format("soak-%s-calls", c.cls), fault.empty(), fault)) continue;
+        std::string line;
+        for (const Sample& s : samples) {
+            line += Format(" %d:%lu/%lu/%lu/%luK", s.cycles, static_cast<unsigned long>(s.handles),
+                           static_cast<unsigned long>(s.gdi), static_cast<unsigned long>(s.user),
+                           static_cast<unsigned long>(s.privateBytes / 1024));
+        }
+        std::printf("# soak %s: %d cycles in %.1f s, %u of %u members not built yet; samples cycle:handles/gdi/user/private%s\n",
+                    c.cls, cycles, seconds, notBuilt, static_cast<unsigned>(chosen.size()), line.c_str());
+        if (samples.size() < 2) {
+            Report(Format("soak-%s-flat", c.cls), false, "too few samples");
+            continue;
+        }
+        const Sample& warm = samples.front();
+        DWORD handles = 0, gdi = 0, user = 0;
+        SIZE_T privateBytes = 0;
+        for (const Sample& s : samples) {
+            handles = std::max(handles, s.handles);
+            gdi = std::max(gdi, s.gdi);
+            user = std::max(user, s.user);
+            privateBytes = std::max(privateBytes, s.privateBytes);
+        }
+        Report(Format("soak-%s-handles-flat", c.cls), handles <= warm.handles + kHandleSlack,
+               Format("%lu after warm-up, up to %lu (bound +%lu)", static_cast<unsigned long>(warm.handles),
+                      static_cast<unsigned long>(handles), static_cast<unsigned long>(kHandleSlack)));
+        Report(Format("soak-%s-gdi-objects-flat", c.cls), gdi <= warm.gdi + kObjectSlack && user <= warm.user + kObjectSlack,
+               Format("GDI %lu up to %lu, window manager %lu up to %lu (bound +%lu)", static_cast<unsigned long>(warm.gdi),
+                      static_cast<unsigned long>(gdi), static_cast<unsigned long>(warm.user),
+                      static_cast<unsigned long>(user), static_cast<unsigned long>(kObjectSlack)));
+        Report(Format("soak-%s-private-bytes-flat", c.cls), privateBytes <= warm.privateBytes + kPrivateSlack,
+               Format("%lu KB after warm-up, up to %lu KB (bound +%lu KB)",
+                      static_cast<unsigned long>(warm.privateBytes / 1024), static_cast<unsigned long>(privateBytes / 1024),
+                      static_cast<unsigned long>(kPrivateSlack / 1024)));
+    }
+    ExpectNoNewTempFiles("soak-no-temporary-file-left", tempBefore, TempFiles());
+}
+
+}  // namespace sweep
