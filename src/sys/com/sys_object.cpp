@@ -8,6 +8,7 @@
 #include "sys/com/sys_site.h"
 #include "sys/identity.h"
 #include "sys/script_sleep.h"
+#include "sys/windows_version.h"
 
 namespace fnd::com {
 namespace {
@@ -80,11 +81,20 @@ public:
         return Gathered(pVal, [this] { return AnsiToBstr(ReadBiosId(kit())); });
     }
 
-    // Windows version: not built yet, E_NOTIMPL.
-    STDMETHODIMP get_OSVersion(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_WindowsInstallDate(DATE *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_OSProductType(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP WindowsVersion(BSTR, BSTR *) override { return E_NOTIMPL; }
+    // Windows version.
+    STDMETHODIMP get_OSVersion(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(WindowsVersionText(machine(), "OSVersion")); });
+    }
+    STDMETHODIMP get_WindowsInstallDate(DATE* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<DATE>(WindowsInstallDate(kit())); });
+    }
+    STDMETHODIMP get_OSProductType(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(WindowsVersionText(machine(), "ProductType")); });
+    }
+    // A null item from script is the empty name, which matches no item.
+    STDMETHODIMP WindowsVersion(BSTR item, BSTR* pVal) override {
+        return Gathered(pVal, [&] { return AnsiToBstr(WindowsVersionText(machine(), BstrToAnsi(item).c_str())); });
+    }
 
     // File information: not built yet, E_NOTIMPL.
     STDMETHODIMP get_FilePath(short, BSTR *) override { return E_NOTIMPL; }
