@@ -6,6 +6,7 @@
 #include "frame/consent.h"
 #include "smbios/smbios.h"
 #include "sys/com/sys_site.h"
+#include "sys/file_info.h"
 #include "sys/identity.h"
 #include "sys/script_sleep.h"
 #include "sys/windows_version.h"
@@ -96,17 +97,41 @@ public:
         return Gathered(pVal, [&] { return AnsiToBstr(WindowsVersionText(machine(), BstrToAnsi(item).c_str())); });
     }
 
-    // File information: not built yet, E_NOTIMPL.
-    STDMETHODIMP get_FilePath(short, BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP put_FilePath(short, BSTR) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileName(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP put_FileName(BSTR) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileVersion(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileTime(DATE *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileSize(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileProductName(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileCompanyName(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileDescription(BSTR *) override { return E_NOTIMPL; }
+    // File information. An absent BSTR value is the empty text.
+    STDMETHODIMP get_FilePath(short, BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(file_.Path()); });
+    }
+    STDMETHODIMP put_FilePath(short flags, BSTR value) override {
+        if (!Gate()) return E_FAIL;
+        file_.SetPath(flags, BstrToAnsi(value));
+        return S_OK;
+    }
+    STDMETHODIMP get_FileName(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(file_.Name()); });
+    }
+    STDMETHODIMP put_FileName(BSTR value) override {
+        if (!Gate()) return E_FAIL;
+        file_.SetName(BstrToAnsi(value));
+        return S_OK;
+    }
+    STDMETHODIMP get_FileVersion(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(file_.FileVersion()); });
+    }
+    STDMETHODIMP get_FileTime(DATE* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<DATE>(file_.LastWriteDate()); });
+    }
+    STDMETHODIMP get_FileSize(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(file_.Size()); });
+    }
+    STDMETHODIMP get_FileProductName(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(file_.VersionString("ProductName")); });
+    }
+    STDMETHODIMP get_FileCompanyName(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(file_.VersionString("CompanyName")); });
+    }
+    STDMETHODIMP get_FileDescription(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(file_.VersionString("FileDescription")); });
+    }
 
     // Application inventory: not built yet, E_NOTIMPL.
     STDMETHODIMP get_InstalledApps(BSTR *) override { return E_NOTIMPL; }
@@ -169,6 +194,8 @@ private:
     // The site lock for the consent prompts themselves: a page outside the allowed hosts
     // never sees a prompt.
     bool PageMayAsk() { return SiteLockAllows(machine(), HostingPage().c_str()); }
+
+    FileInfo file_{kit()};  // the file of the file information members
 };
 
 }  // namespace
