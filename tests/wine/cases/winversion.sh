@@ -162,7 +162,7 @@ for mode in win95 win98 winme nt40 win2k winxp win2003 vista; do
   for item in "${items[@]}"; do
     check "winversion-$mode-$item" "$(value "$expected" "$item")" "$(value "$out" "WindowsVersion(\"$item\")")"
   done
-  check "winversion-$mode-OSVersion" "$(value "$expected" OSVersion)" "$(value "$out" OSVersion)"
+  check "winversion-$mode-OSVersion-member" "$(value "$expected" OSVersion)" "$(value "$out" OSVersion)"
   check "winversion-$mode-OSProductType" "$(value "$expected" ProductType)" "$(value "$out" OSProductType)"
   check "winversion-$mode-list" \
     "BuildType,Edition,FullName,InstallDate,OSVersion,ProductType,ServicePack,ShortName,Suite,Number" \
