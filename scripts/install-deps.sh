@@ -17,6 +17,8 @@ packages=(
   fonts-wine fonts-liberation
   # independent decoders the tests compare against
   dmidecode hdparm
+  # the version resources of PE files, read on the host
+  python3-pefile
   # host memory copy bandwidth beside the memory benchmark
   mbw
   # the same file access pattern as the disk benchmark, natively

@@ -8,8 +8,10 @@
 #include "sys/browser_settings.h"
 #include "sys/com/sys_site.h"
 #include "sys/config_probes.h"
+#include "sys/file_info.h"
 #include "sys/identity.h"
 #include "sys/script_sleep.h"
+#include "sys/windows_version.h"
 
 namespace fnd::com {
 namespace {
@@ -82,23 +84,56 @@ public:
         return Gathered(pVal, [this] { return AnsiToBstr(ReadBiosId(kit())); });
     }
 
-    // Windows version: not built yet, E_NOTIMPL.
-    STDMETHODIMP get_OSVersion(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_WindowsInstallDate(DATE *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_OSProductType(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP WindowsVersion(BSTR, BSTR *) override { return E_NOTIMPL; }
+    // Windows version.
+    STDMETHODIMP get_OSVersion(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(WindowsVersionText(machine(), "OSVersion")); });
+    }
+    STDMETHODIMP get_WindowsInstallDate(DATE* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<DATE>(WindowsInstallDate(kit())); });
+    }
+    STDMETHODIMP get_OSProductType(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(WindowsVersionText(machine(), "ProductType")); });
+    }
+    // A null item from script is the empty name, which matches no item.
+    STDMETHODIMP WindowsVersion(BSTR item, BSTR* pVal) override {
+        return Gathered(pVal, [&] { return AnsiToBstr(WindowsVersionText(machine(), BstrToAnsi(item).c_str())); });
+    }
 
-    // File information: not built yet, E_NOTIMPL.
-    STDMETHODIMP get_FilePath(short, BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP put_FilePath(short, BSTR) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileName(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP put_FileName(BSTR) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileVersion(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileTime(DATE *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileSize(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileProductName(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileCompanyName(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileDescription(BSTR *) override { return E_NOTIMPL; }
+    // File information. An absent BSTR value is the empty text.
+    STDMETHODIMP get_FilePath(short, BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(file_.Path()); });
+    }
+    STDMETHODIMP put_FilePath(short flags, BSTR value) override {
+        if (!Gate()) return E_FAIL;
+        file_.SetPath(flags, BstrToAnsi(value));
+        return S_OK;
+    }
+    STDMETHODIMP get_FileName(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(file_.Name()); });
+    }
+    STDMETHODIMP put_FileName(BSTR value) override {
+        if (!Gate()) return E_FAIL;
+        file_.SetName(BstrToAnsi(value));
+        return S_OK;
+    }
+    STDMETHODIMP get_FileVersion(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(file_.FileVersion()); });
+    }
+    STDMETHODIMP get_FileTime(DATE* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<DATE>(file_.LastWriteDate()); });
+    }
+    STDMETHODIMP get_FileSize(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(file_.Size()); });
+    }
+    STDMETHODIMP get_FileProductName(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(file_.VersionString("ProductName")); });
+    }
+    STDMETHODIMP get_FileCompanyName(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(file_.VersionString("CompanyName")); });
+    }
+    STDMETHODIMP get_FileDescription(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(file_.VersionString("FileDescription")); });
+    }
 
     // Application inventory: not built yet, E_NOTIMPL.
     STDMETHODIMP get_InstalledApps(BSTR *) override { return E_NOTIMPL; }
@@ -199,6 +234,8 @@ private:
     // The site lock for the consent prompts themselves: a page outside the allowed hosts
     // never sees a prompt.
     bool PageMayAsk() { return SiteLockAllows(machine(), HostingPage().c_str()); }
+
+    FileInfo file_{kit()};  // the file of the file information members
 };
 
 }  // namespace
