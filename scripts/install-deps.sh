@@ -23,6 +23,8 @@ packages=(
   fio
   # renders the report's web page in the Wine tests
   chromium
+  # FTP server on the loopback for the upload test under Wine
+  python3-pyftpdlib
 )
 
 missing=()

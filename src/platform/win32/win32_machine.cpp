@@ -12,6 +12,7 @@
 #include "platform/win32/win32_cpu_areas.h"
 #include "platform/win32/win32_firmware.h"
 #include "platform/win32/win32_memory.h"
+#include "platform/win32/win32_net_areas.h"
 #include "platform/win32/win32_resources.h"
 #include "platform/win32/win32_storage.h"
 
@@ -42,6 +43,9 @@ Machine Wire() {
     m.computerName = &Win32ComputerName();
     m.storage = &Win32Storage();
     m.resources = &Win32Resources();
+    m.network = &Win32Network();
+    m.icmp = &Win32Icmp();
+    m.processThreads = &Win32ProcessThreads();
     return m;
 }
 
