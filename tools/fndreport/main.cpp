@@ -1,6 +1,6 @@
 // fndreport.exe: the diagnostic report of this PC, from what the Fennodyne component answers.
 //
-//   fndreport [--yes] [--quick] [--only CLASS,...] [--drive D:\] [--out DIR]
+//   fndreport [--yes] [--quick] [--only CLASS,...] [--drive D:\] [--upload] [--ping HOST] [--out DIR]
 //
 // It creates the component's objects by ProgID and reads their members by name through
 // IDispatch, as a page's script does. Writes report.txt (also on standard output),
@@ -30,7 +30,8 @@ constexpr const char* kProgram = "fndreport 1.0";
 
 void Usage(FILE* to) {
     std::fprintf(to,
-                 "usage: fndreport [--yes] [--quick] [--only CLASS,...] [--drive D:\\] [--out DIR]\n"
+                 "usage: fndreport [--yes] [--quick] [--only CLASS,...] [--drive D:\\] [--upload]\n"
+                 "                 [--ping HOST] [--out DIR]\n"
                  "\n"
                  "Gathers what the Fennodyne component knows about this PC and writes report.txt\n"
                  "(also shown here), report.json and report.html.\n"
@@ -41,6 +42,9 @@ void Usage(FILE* to) {
                  "  --only LIST    only these classes, separated by commas:\n"
                  "                 cpu,memory,disk,CDDrive,video,sound,sys,email\n"
                  "  --drive D:\\    the drive the disk class describes and measures\n"
+                 "  --upload       run the upload bandwidth test: it writes to the component's\n"
+                 "                 upload server for about five seconds\n"
+                 "  --ping HOST    send one ping to HOST (a name or a dotted address)\n"
                  "  --out DIR      folder of the three files (default: the current folder)\n");
 }
 
@@ -100,6 +104,12 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& help) {
         } else if (arg == "--drive") {
             if (!needValue()) return Bad("--drive needs a drive such as D:\\");
             if (!DriveRoot(value, o.drive)) return Bad("'" + value + "' is not a drive such as D:\\");
+        } else if (arg == "--upload" && !hasValue) {
+            o.upload = true;
+        } else if (arg == "--ping") {
+            if (!needValue() || value.empty()) return Bad("--ping needs a host name or address");
+            if (value.size() > 255) return Bad("--ping: a host name has at most 255 characters");
+            o.ping = value;
         } else if (arg == "--out") {
             if (!needValue() || value.empty()) return Bad("--out needs a folder");
             o.out = value;

@@ -102,6 +102,55 @@ case "$r" in
   *) not_ok net-Ping-unknown-name "'$r', expected -3 or -4" ;;
 esac
 
+# --- the report: the network tests only when asked for -------------------------------------
+report() {  # dir args...: fndreport with its trace; the JSON is checked by the caller
+  local dir=$1
+  shift
+  mkdir -p "$dir"
+  (cd "$dir" && FNDREPORT_TRACE=1 timeout -k 5 120 wine "$FND_BIN/fndreport.exe" "$@" </dev/null \
+    >stdout.txt 2>stderr.txt)
+  echo $? >"$dir/rc"
+  tr -d '\r' <"$dir/stderr.txt" >"$dir/stderr"
+}
+report_check() {  # name dir python-body (sees d, calls and fail)
+  local why
+  if why=$(/usr/bin/python3 - "$2/report.json" "$2/stderr" "$(cat "$2/rc")" <<PY
+import json, re, sys
+def fail(why):
+    print(why)
+    sys.exit(1)
+if sys.argv[3] != "0": fail("exit code %s" % sys.argv[3])
+d = json.load(open(sys.argv[1], encoding="utf-8"))
+calls = set(re.findall(r"^call (\w+) ", open(sys.argv[2], encoding="utf-8", errors="replace").read(), re.M))
+b = d["classes"]["sys"]["benchmarks"]
+$3
+PY
+  ); then ok "$1${why:+ ($why)}"; else not_ok "$1" "$why"; fi
+}
+if [ -f "$FND_BIN/fndreport.exe" ]; then
+  report "$tmp/report-plain" --yes --only sys
+  report_check net-report-plain-runs-neither "$tmp/report-plain" '
+if calls & {"Ping", "UpBandwidth"}: fail("called: %s" % sorted(calls & {"Ping", "UpBandwidth"}))
+if "BIOS" not in calls: fail("no trace of the calls")
+for member, option in (("UpBandwidth", "--upload"), ("Ping", "--ping")):
+    r = b[member]["result"]
+    if r["status"] != "skipped" or option not in r.get("reason", "") or "seconds" in b[member]:
+        fail("%s: %r" % (member, b[member]))
+'
+  report "$tmp/report-asked" --yes --only sys --upload --ping 127.0.0.1
+  report_check net-report-runs-both-when-asked "$tmp/report-asked" '
+if not {"Ping", "UpBandwidth"} <= calls: fail("called: %s" % sorted(calls & {"Ping", "UpBandwidth"}))
+if not d["options"].get("upload") or d["options"].get("ping") != "127.0.0.1": fail("options %r" % d["options"])
+up, ping = b["UpBandwidth"]["result"], b["Ping"]["result"]
+# The default build asks for its upload server by name, which does not resolve in here.
+if up.get("status") != "ok" or up.get("value") != -7: fail("UpBandwidth %r" % up)
+if ping.get("status") != "ok" or not ping.get("value", -1) >= 0: fail("Ping %r" % ping)
+print("Ping %s ms" % ping["value"])
+'
+else
+  not_ok net-report "$FND_BIN/fndreport.exe is missing (make win32)"
+fi
+
 # --- UpBandwidth of the default build: its server's name does not resolve here ---------------
 check net-UpBandwidth-default-unresolved -7 "$(value "$(netclient "$default_dll" UpBandwidth)" UpBandwidth)"
 
