@@ -25,6 +25,8 @@ packages=(
   chromium
   # FTP server on the loopback for the upload test under Wine
   python3-pyftpdlib
+  # the network namespace of that test brings its loopback up with ip
+  iproute2
 )
 
 missing=()
