@@ -25,8 +25,10 @@ packages=(
   fio
   # renders the report's web page in the Wine tests
   chromium
-  # a network namespace with loopback only for the tests that resolve names
+  # a network namespace with loopback only for the tests that resolve names (ip brings lo up)
   util-linux iproute2
+  # FTP server on the loopback for the upload test under Wine
+  python3-pyftpdlib
 )
 
 missing=()

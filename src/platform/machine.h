@@ -38,6 +38,9 @@ class FileVersionInfo;
 class Fonts;
 class SysRes;
 class HostLookup;
+class Network;
+class Icmp;
+class ProcessThreads;
 
 struct Machine {
     Registry* registry = nullptr;
@@ -65,6 +68,9 @@ struct Machine {
     Fonts* fonts = nullptr;
     SysRes* sysRes = nullptr;
     HostLookup* hostLookup = nullptr;
+    Network* network = nullptr;
+    Icmp* icmp = nullptr;
+    ProcessThreads* processThreads = nullptr;
 
     // Process-wide state of type T, created on first use and kept while the machine lives.
     // T must be default-constructible. Like the component's own process state it is not

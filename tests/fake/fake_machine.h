@@ -13,6 +13,7 @@
 #include "fake/fake_mapi.h"
 #include "fake/fake_memory.h"
 #include "fake/fake_probes.h"
+#include "fake/fake_network.h"
 #include "fake/fake_processor.h"
 #include "fake/fake_registry.h"
 #include "fake/fake_resources.h"
@@ -62,6 +63,10 @@ struct FakeMachine : platform::Machine {
     Plugged<FakeFonts> fakeFonts{fonts};
     Plugged<FakeSysRes> fakeSysRes{sysRes, fakeLibraries};
     Plugged<FakeHostLookup> fakeHostLookup{hostLookup};
+    Plugged<FakeNetwork> fakeNetwork{network};
+    Plugged<FakeIcmp> fakeIcmp{icmp, fakeLibraries};
+    // After the network: its worker threads are ended before the network goes.
+    Plugged<FakeProcessThreads> fakeProcessThreads{processThreads};
 };
 
 }  // namespace fnd::fake

@@ -15,6 +15,7 @@
 #include "platform/win32/win32_mail.h"
 #include "platform/win32/win32_memory.h"
 #include "platform/win32/win32_probe_areas.h"
+#include "platform/win32/win32_net_areas.h"
 #include "platform/win32/win32_resources.h"
 #include "platform/win32/win32_storage.h"
 
@@ -50,6 +51,9 @@ Machine Wire() {
     m.fonts = &Win32Fonts();
     m.sysRes = &Win32SysRes();
     m.hostLookup = &Win32HostLookup();
+    m.network = &Win32Network();
+    m.icmp = &Win32Icmp();
+    m.processThreads = &Win32ProcessThreads();
     return m;
 }
 

@@ -3,7 +3,10 @@
 #include "frame/com/bstr.h"
 #include "frame/com/class_table.h"
 #include "frame/com/dual_object.h"
+#include "frame/build_settings.h"
 #include "frame/consent.h"
+#include "net/ping.h"
+#include "net/upload.h"
 #include "smbios/smbios.h"
 #include "sys/browser_settings.h"
 #include "sys/com/sys_site.h"
@@ -226,9 +229,15 @@ public:
     STDMETHODIMP get_ManufactureWeek(short, short *) override { return E_NOTIMPL; }
     STDMETHODIMP get_MonSerialNr(short, LONG *) override { return E_NOTIMPL; }
 
-    // Network tests: not built yet, E_NOTIMPL.
-    STDMETHODIMP Ping(BSTR, LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_UpBandwidth(short *) override { return E_NOTIMPL; }
+    // Network tests.
+    STDMETHODIMP Ping(BSTR site, LONG* pVal) override {
+        return Gathered(pVal, [&] { return static_cast<LONG>(net::Ping(machine(), BstrToAnsi(site))); });
+    }
+    STDMETHODIMP get_UpBandwidth(short* pVal) override {
+        return Gathered(pVal, [this] {
+            return net::UpBandwidth(kit(), {settings::kUploadHost, static_cast<std::uint16_t>(settings::kUploadPort)});
+        });
+    }
 
 private:
     // The site lock for the consent prompts themselves: a page outside the allowed hosts

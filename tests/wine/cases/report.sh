@@ -103,7 +103,7 @@ for cname, c in d['classes'].items():
     for k, b in c['benchmarks'].items():
         n += 1
         if b['result']['status'] != 'skipped' or 'seconds' in b: fail('%s.%s ran: %r' % (cname, k, b))
-if n != 8: fail('%d benchmarks listed, expected 8' % n)
+if n != 9: fail('%d benchmarks listed, expected 9 (the eight benchmarks and the ping)' % n)
 "
   if grep -q '^Running the' "$quick/stderr"; then
     not_ok report-quick-no-progress "$(grep '^Running the' "$quick/stderr" | head -n 2 | tr '\n' ' ')"
