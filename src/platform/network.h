@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
+#include "platform/host_lookup.h"  // kWinsockVersion11
 #include "platform/temp_files.h"  // kGenericWrite
 #include "platform/types.h"
 
 namespace fnd::platform {
 
-constexpr std::uint16_t kWinsockVersion11 = 0x0101;
 constexpr int kWsaHostNotFound = 11001;
 constexpr int kWsaTryAgain = 11002;
 constexpr int kWsaNoData = 11004;
