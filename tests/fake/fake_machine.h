@@ -13,6 +13,7 @@
 #include "fake/fake_processor.h"
 #include "fake/fake_registry.h"
 #include "fake/fake_resources.h"
+#include "fake/fake_setup_api.h"
 #include "fake/fake_storage.h"
 #include "fake/fake_timing.h"
 #include "fake/fake_ui.h"
@@ -54,6 +55,7 @@ struct FakeMachine : platform::Machine {
     Plugged<FakeBiosReader> fakeBiosReader{processes, tempFiles};
     Plugged<FakeProfile> fakeProfile{profile};
     Plugged<FakeComputerName> fakeComputerName{computerName};
+    Plugged<FakeSetupApi> fakeSetupApi{setupApi, fakeLibraries};
 };
 
 }  // namespace fnd::fake

@@ -13,6 +13,7 @@
 #include "platform/win32/win32_firmware.h"
 #include "platform/win32/win32_memory.h"
 #include "platform/win32/win32_resources.h"
+#include "platform/win32/win32_setup_api.h"
 #include "platform/win32/win32_storage.h"
 
 namespace fnd::platform {
@@ -42,6 +43,7 @@ Machine Wire() {
     m.computerName = &Win32ComputerName();
     m.storage = &Win32Storage();
     m.resources = &Win32Resources();
+    m.setupApi = &Win32SetupApi();
     return m;
 }
 
