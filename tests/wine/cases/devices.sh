@@ -61,6 +61,37 @@ first_monitor=$(grep -i '^setupapi\.[0-9]*=monitor|' <<<"$out" | head -n 1 | cut
 check devices-Monitor-name "$first_monitor" "$(value "$out" monitor.0 | cut -d'|' -f1)"
 check devices-Monitor-outside "||0" "$(value "$out" 'Monitor(4)')|$(value "$out" 'Monitor(-1)')|$(value "$out" 'MonSerialNr(7)')"
 
+# --- the consent gate: every member passes it; refused, it fails and leaves the result alone ----
+members=(DeviceInfo DeviceClass DeviceVendor DeviceProduct DeviceDriverDate DeviceCFlags DeviceProblem DeviceStatus
+  Monitor MonMaxHRes MonMaxVRes MonMaxHSize MonMaxVSize MonitorRanges NMonitors ManufactureYear ManufactureWeek
+  MonSerialNr DeviceKeyPath)
+gate_lines() {  # output expected
+  local member bad=""
+  for member in "${members[@]}"; do
+    [ "$(value "$1" "gated.$member")" = "$2" ] || bad="$bad $member=$(value "$1" "gated.$member")"
+  done
+  echo "$bad"
+}
+bad=$(gate_lines "$(devclient gated)" '0x00000000|written')
+if [ -z "$bad" ]; then ok devices-gate-open; else not_ok devices-gate-open "$bad"; fi
+# Without consent each call meets the prompt; Cancel refuses that call.
+answered="$FND_WINE_TMP/devices-prompts"
+rm -f "$answered"
+(for _ in "${members[@]}"; do
+  wine "$FND_BIN/msgbox.exe" "Fennodyne Utility" CANCEL 20000 </dev/null >/dev/null 2>&1 || break
+  echo x >>"$answered"
+done) &
+answerer=$!
+refused=$(devclient --ask gated)
+wait "$answerer" 2>/dev/null  # ends after the last prompt (or after one that never came)
+bad=$(gate_lines "$refused" '0x80004005|untouched')
+if [ -z "$bad" ]; then
+  check devices-gate-refused-prompts "${#members[@]}" "$(wc -l <"$answered" 2>/dev/null || echo 0)"
+  ok devices-gate-refused
+else
+  not_ok devices-gate-refused "$bad"
+fi
+
 # --- a real EDID where the walk reads it -------------------------------------------------------
 # The walk reads Enum\<enumerator>\<matching ID after its first backslash>\<first instance>\
 # Device Parameters. Wine gives no enumerator name, so the path starts with an empty one; a

@@ -2,7 +2,7 @@
 // through the exported Enable3, creates Fennodyne.sys and prints one "name=value" line per
 // answer ("name=!0x80004005" for a failed call).
 //
-//   devclient.exe <path of Fennodyne.dll> <request>...
+//   devclient.exe <path of Fennodyne.dll> [--ask] <request>...
 //
 // Requests:
 //   walk       DeviceInfo(0), (1), ... until it answers 0, each device as
@@ -13,6 +13,10 @@
 //              (serial in hex), and the members for indexes outside the table.
 //   setupapi   what the setup API itself lists: "setupapi.<i>=class|description|first
 //              hardware ID|status|problem" and "setupapi=<count>".
+//   gated      every device and monitor member (and DeviceKeyPath) once, each printed as
+//              "gated.<member>=<HRESULT>|untouched" or "...|written" (the out-parameter kept or
+//              not). With --ask as the first argument after the path, the consent gate is not
+//              opened in advance, so each call meets the prompt.
 #include <windows.h>
 #include <oleauto.h>
 #include <setupapi.h>
@@ -139,6 +143,53 @@ void ListSetupApi() {
     std::printf("setupapi=%lu\n", static_cast<unsigned long>(i));
 }
 
+void Gated(Isys* sys) {
+    static BSTR const kBstrSentinel = reinterpret_cast<BSTR>(static_cast<UINT_PTR>(0x5EA1ED00));
+    auto show = [](const char* member, HRESULT hr, bool untouched) {
+        std::printf("gated.%s=0x%08lX|%s\n", member, static_cast<unsigned long>(hr), untouched ? "untouched" : "written");
+    };
+    auto text = [&](const char* member, auto call) {
+        BSTR v = kBstrSentinel;
+        const HRESULT hr = call(&v);
+        show(member, hr, v == kBstrSentinel);
+        if (v != kBstrSentinel) SysFreeString(v);
+    };
+    auto shortValue = [&](const char* member, auto call) {
+        short v = -12345;
+        const HRESULT hr = call(&v);
+        show(member, hr, v == -12345);
+    };
+    auto longValue = [&](const char* member, auto call) {
+        LONG v = -12345;
+        const HRESULT hr = call(&v);
+        show(member, hr, v == -12345);
+    };
+    shortValue("DeviceInfo", [&](short* v) { return sys->DeviceInfo(0, v); });
+    text("DeviceClass", [&](BSTR* v) { return sys->get_DeviceClass(v); });
+    text("DeviceVendor", [&](BSTR* v) { return sys->get_DeviceVendor(v); });
+    text("DeviceProduct", [&](BSTR* v) { return sys->get_DeviceProduct(v); });
+    text("DeviceDriverDate", [&](BSTR* v) { return sys->get_DeviceDriverDate(v); });
+    longValue("DeviceCFlags", [&](LONG* v) { return sys->get_DeviceCFlags(v); });
+    longValue("DeviceProblem", [&](LONG* v) { return sys->get_DeviceProblem(v); });
+    longValue("DeviceStatus", [&](LONG* v) { return sys->get_DeviceStatus(v); });
+    text("Monitor", [&](BSTR* v) { return sys->get_Monitor(0, v); });
+    shortValue("MonMaxHRes", [&](short* v) { return sys->get_MonMaxHRes(0, v); });
+    shortValue("MonMaxVRes", [&](short* v) { return sys->get_MonMaxVRes(0, v); });
+    shortValue("MonMaxHSize", [&](short* v) { return sys->get_MonMaxHSize(0, v); });
+    shortValue("MonMaxVSize", [&](short* v) { return sys->get_MonMaxVSize(0, v); });
+    text("MonitorRanges", [&](BSTR* v) { return sys->get_MonitorRanges(0, v); });
+    shortValue("NMonitors", [&](short* v) { return sys->get_NMonitors(v); });
+    shortValue("ManufactureYear", [&](short* v) { return sys->get_ManufactureYear(0, v); });
+    shortValue("ManufactureWeek", [&](short* v) { return sys->get_ManufactureWeek(0, v); });
+    longValue("MonSerialNr", [&](LONG* v) { return sys->get_MonSerialNr(0, v); });
+    fnd::com::ISysSite* site = nullptr;
+    sys->QueryInterface(IID_IObjectWithSite, reinterpret_cast<void**>(&site));
+    if (site) {
+        text("DeviceKeyPath", [&](BSTR* v) { return site->DeviceKeyPath(v); });
+        site->Release();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,16 +200,22 @@ int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IONBF, 0);
     fnd::client::Component component;
     if (!fnd::client::LoadComponent(argv[1], &component)) return 4;
-    component.enable3();
+    int first = 2;
+    if (argc > 2 && std::string(argv[2]) == "--ask")
+        ++first;
+    else
+        component.enable3();
     CoInitialize(nullptr);
     Isys* sys = nullptr;
     if (FAILED(fnd::client::CreateServed(component, CLSID_sys, IID_Isys, "Fennodyne.sys",
                                          reinterpret_cast<void**>(&sys))))
         return 4;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         const std::string request = argv[i];
         if (request == "walk")
             Walk(sys);
+        else if (request == "gated")
+            Gated(sys);
         else if (request == "setupapi")
             ListSetupApi();
         else
