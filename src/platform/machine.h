@@ -41,6 +41,7 @@ class HostLookup;
 class Network;
 class Icmp;
 class ProcessThreads;
+class SetupApi;
 
 struct Machine {
     Registry* registry = nullptr;
@@ -71,6 +72,7 @@ struct Machine {
     Network* network = nullptr;
     Icmp* icmp = nullptr;
     ProcessThreads* processThreads = nullptr;
+    SetupApi* setupApi = nullptr;
 
     // Process-wide state of type T, created on first use and kept while the machine lives.
     // T must be default-constructible. Like the component's own process state it is not

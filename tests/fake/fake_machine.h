@@ -17,6 +17,7 @@
 #include "fake/fake_processor.h"
 #include "fake/fake_registry.h"
 #include "fake/fake_resources.h"
+#include "fake/fake_setup_api.h"
 #include "fake/fake_storage.h"
 #include "fake/fake_timing.h"
 #include "fake/fake_ui.h"
@@ -67,6 +68,7 @@ struct FakeMachine : platform::Machine {
     Plugged<FakeIcmp> fakeIcmp{icmp, fakeLibraries};
     // After the network: its worker threads are ended before the network goes.
     Plugged<FakeProcessThreads> fakeProcessThreads{processThreads};
+    Plugged<FakeSetupApi> fakeSetupApi{setupApi, fakeLibraries};
 };
 
 }  // namespace fnd::fake

@@ -17,6 +17,7 @@
 #include "platform/win32/win32_probe_areas.h"
 #include "platform/win32/win32_net_areas.h"
 #include "platform/win32/win32_resources.h"
+#include "platform/win32/win32_setup_api.h"
 #include "platform/win32/win32_storage.h"
 
 namespace fnd::platform {
@@ -54,6 +55,7 @@ Machine Wire() {
     m.network = &Win32Network();
     m.icmp = &Win32Icmp();
     m.processThreads = &Win32ProcessThreads();
+    m.setupApi = &Win32SetupApi();
     return m;
 }
 

@@ -11,6 +11,7 @@
 #include "sys/browser_settings.h"
 #include "sys/com/sys_site.h"
 #include "sys/config_probes.h"
+#include "sys/devices.h"
 #include "sys/file_info.h"
 #include "sys/identity.h"
 #include "sys/script_sleep.h"
@@ -27,7 +28,9 @@ public:
     explicit SysObject(IUnknown* outer) : DualObject(outer) {}
 
     // Operations of the extended IObjectWithSite table.
-    STDMETHODIMP DeviceKeyPath(BSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP DeviceKeyPath(BSTR* path) override {
+        return Gathered(path, [this] { return AnsiToBstr(devices_.current.hardwareKey); });
+    }
     STDMETHODIMP SiteAllowed(LONG* allowed) override {
         return Ungated(allowed, [this] { return static_cast<LONG>(SiteCheck(machine(), HostingPage().c_str())); });
     }
@@ -209,25 +212,61 @@ public:
         return Gathered(pVal, [this] { return AnsiToBstr(BrowserHelperObjects(kit())); });
     }
 
-    // Devices and monitors: not built yet, E_NOTIMPL.
-    STDMETHODIMP DeviceInfo(int, short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DeviceClass(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DeviceVendor(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DeviceProduct(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DeviceDriverDate(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DeviceCFlags(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DeviceProblem(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DeviceStatus(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_Monitor(short, BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_MonMaxHRes(short, short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_MonMaxVRes(short, short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_MonMaxHSize(short, short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_MonMaxVSize(short, short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_MonitorRanges(short, BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_NMonitors(short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_ManufactureYear(short, short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_ManufactureWeek(short, short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_MonSerialNr(short, LONG *) override { return E_NOTIMPL; }
+    // Devices and monitors.
+    STDMETHODIMP DeviceInfo(int index, short* pVal) override {
+        return Gathered(pVal, [this, index] { return static_cast<short>(sys::DeviceInfo(kit(), devices_, index)); });
+    }
+    STDMETHODIMP get_DeviceClass(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(devices_.current.deviceClass); });
+    }
+    STDMETHODIMP get_DeviceVendor(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(devices_.current.vendor); });
+    }
+    STDMETHODIMP get_DeviceProduct(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(devices_.current.product); });
+    }
+    STDMETHODIMP get_DeviceDriverDate(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(devices_.current.driverDate); });
+    }
+    STDMETHODIMP get_DeviceCFlags(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(devices_.current.configFlags); });
+    }
+    STDMETHODIMP get_DeviceProblem(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(devices_.current.problem); });
+    }
+    STDMETHODIMP get_DeviceStatus(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(devices_.current.status); });
+    }
+    STDMETHODIMP get_Monitor(short i, BSTR* pVal) override {
+        return Gathered(pVal, [this, i] { return AnsiToBstr(sys::MonitorName(devices_, i)); });
+    }
+    STDMETHODIMP get_MonMaxHRes(short i, short* pVal) override {
+        return Gathered(pVal, [this, i] { return static_cast<short>(sys::MonitorMaxHRes(devices_, i)); });
+    }
+    STDMETHODIMP get_MonMaxVRes(short i, short* pVal) override {
+        return Gathered(pVal, [this, i] { return static_cast<short>(sys::MonitorMaxVRes(devices_, i)); });
+    }
+    STDMETHODIMP get_MonMaxHSize(short i, short* pVal) override {
+        return Gathered(pVal, [this, i] { return static_cast<short>(sys::MonitorMaxHSize(devices_, i)); });
+    }
+    STDMETHODIMP get_MonMaxVSize(short i, short* pVal) override {
+        return Gathered(pVal, [this, i] { return static_cast<short>(sys::MonitorMaxVSize(devices_, i)); });
+    }
+    STDMETHODIMP get_MonitorRanges(short i, BSTR* pVal) override {
+        return Gathered(pVal, [this, i] { return AnsiToBstr(sys::MonitorRanges(devices_, i)); });
+    }
+    STDMETHODIMP get_NMonitors(short* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<short>(devices_.monitorCount); });
+    }
+    STDMETHODIMP get_ManufactureYear(short i, short* pVal) override {
+        return Gathered(pVal, [this, i] { return static_cast<short>(sys::MonitorYear(devices_, i)); });
+    }
+    STDMETHODIMP get_ManufactureWeek(short i, short* pVal) override {
+        return Gathered(pVal, [this, i] { return static_cast<short>(sys::MonitorWeek(devices_, i)); });
+    }
+    STDMETHODIMP get_MonSerialNr(short i, LONG* pVal) override {
+        return Gathered(pVal, [this, i] { return static_cast<LONG>(sys::MonitorSerial(devices_, i)); });
+    }
 
     // Network tests.
     STDMETHODIMP Ping(BSTR site, LONG* pVal) override {
@@ -245,6 +284,7 @@ private:
     bool PageMayAsk() { return SiteLockAllows(machine(), HostingPage().c_str()); }
 
     FileInfo file_{kit()};  // the file of the file information members
+    sys::DeviceInventory devices_;  // the current device, the device table and the monitors
 };
 
 }  // namespace
