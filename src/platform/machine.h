@@ -33,6 +33,7 @@ class ComputerName;
 class Memory;
 class Storage;
 class Resources;
+class Multimedia;
 
 struct Machine {
     Registry* registry = nullptr;
@@ -55,6 +56,7 @@ struct Machine {
     Memory* memory = nullptr;
     Storage* storage = nullptr;
     Resources* resources = nullptr;
+    Multimedia* multimedia = nullptr;
 
     // Process-wide state of type T, created on first use and kept while the machine lives.
     // T must be default-constructible. Like the component's own process state it is not

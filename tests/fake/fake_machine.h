@@ -10,6 +10,7 @@
 #include "fake/fake_firmware.h"
 #include "fake/fake_libraries.h"
 #include "fake/fake_memory.h"
+#include "fake/fake_multimedia.h"
 #include "fake/fake_processor.h"
 #include "fake/fake_registry.h"
 #include "fake/fake_resources.h"
@@ -54,6 +55,7 @@ struct FakeMachine : platform::Machine {
     Plugged<FakeBiosReader> fakeBiosReader{processes, tempFiles};
     Plugged<FakeProfile> fakeProfile{profile};
     Plugged<FakeComputerName> fakeComputerName{computerName};
+    Plugged<FakeMultimedia> fakeMultimedia{multimedia, fakeTiming};
 };
 
 }  // namespace fnd::fake

@@ -12,6 +12,7 @@
 #include "platform/win32/win32_cpu_areas.h"
 #include "platform/win32/win32_firmware.h"
 #include "platform/win32/win32_memory.h"
+#include "platform/win32/win32_multimedia.h"
 #include "platform/win32/win32_resources.h"
 #include "platform/win32/win32_storage.h"
 
@@ -42,6 +43,7 @@ Machine Wire() {
     m.computerName = &Win32ComputerName();
     m.storage = &Win32Storage();
     m.resources = &Win32Resources();
+    m.multimedia = &Win32Multimedia();
     return m;
 }
 
