@@ -23,6 +23,9 @@ packages=(
   fio
   # renders the report's web page in the Wine tests
   chromium
+  # the sound tests: Wine's ALSA library (its null and file devices capture what is played)
+  # and sox, which makes the tones and reads the captured samples
+  libasound2:i386 sox
 )
 
 missing=()
