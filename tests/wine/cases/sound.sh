@@ -129,6 +129,7 @@ else
 fi
 out=$(soundclient PlaySoundSync "PlaySoundSync:$(winpath "$work/missing.wav")")
 check sound-PlaySoundSync-null 1 "$(result "$(value "$out" PlaySoundSync)")"
+check sound-PlaySoundSync-missing 0 "$(result "$(value "$out" "PlaySoundSync:$(winpath "$work/missing.wav")")")"
 
 # --- PlaySoundMCI -------------------------------------------------------------------------------
 rm -f "$capture"
