@@ -18,7 +18,9 @@ constexpr const char* kSysTrayKey = "HKCU\\Software\\Microsoft\\Windows\\Current
 constexpr const char* kSysTrayValue = "Services";
 constexpr std::uint32_t kVolumeIconBit = 2;
 
-constexpr const char* kPlayVerb = "play ";
+constexpr char kPlayVerb[] = "play ";
+// The characters a path may take in a play command.
+constexpr std::size_t kPlayPathRoom = kMciTextSize - (sizeof kPlayVerb - 1);
 constexpr const char* kCloseAll = "close all";
 
 // Sends `command` with a return buffer of kMciTextSize characters: the text MCI returned, or
@@ -79,11 +81,6 @@ long ReadLineControl(platform::Machine& machine, std::uint32_t type, bool perCha
     return value;
 }
 
-// A character MCI's command parser takes as the end of a word.
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-bool HasBlank(const std::string& text) { return std::any_of(text.begin(), text.end(), IsBlank); }
-
 // The short form of an existing path; empty when there is none.
 std::string ShortForm(platform::Machine& machine, const std::string& path) {
     char buffer[1024] = {};
@@ -93,6 +90,10 @@ std::string ShortForm(platform::Machine& machine, const std::string& path) {
 }
 
 }  // namespace
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+bool HasBlank(const std::string& text) { return std::any_of(text.begin(), text.end(), IsBlank); }
 
 std::uint32_t WaveDevices(platform::Machine& machine) { return machine.multimedia->waveOutGetNumDevs(); }
 std::uint32_t MidiDevices(platform::Machine& machine) { return machine.multimedia->midiOutGetNumDevs(); }
@@ -128,29 +129,37 @@ long PlaySync(platform::Machine& machine, const char* name) {
     return machine.multimedia->sndPlaySoundA(name, platform::kSndSync) ? 1 : 0;
 }
 
-PlayCommand BuildPlayCommand(platform::Machine& machine, const char* path) {
+bool WantsShortForm(const std::string& path) {
+    return path.find('"') == std::string::npos && (HasBlank(path) || path.size() > kPlayPathRoom);
+}
+
+PlayCommand ComposePlayCommand(const std::string& path, const std::string* shortForm) {
     PlayCommand command;
-    std::string name = path ? path : "";
     // MCI reads a double quote as the start or end of a quoted word: such a name cannot be
     // handed over as one file name.
-    if (name.find('"') != std::string::npos) {
+    if (path.find('"') != std::string::npos) {
         command.refusal = platform::kMcierrInvalidFile;
         return command;
     }
-    const std::size_t room = kMciTextSize - std::strlen(kPlayVerb);
+    std::string name = path.substr(0, path.find('\0'));
     // A blank would end the file name and make the rest further words of the command; the short
     // form has none, and is also the way a long path may still fit.
-    if (HasBlank(name) || name.size() > room) {
-        const std::string shortForm = ShortForm(machine, name);
-        if (!shortForm.empty()) name = shortForm;
-    }
+    const std::string shorter = shortForm ? shortForm->substr(0, shortForm->find('\0')) : std::string();
+    if (!shorter.empty() && shorter.find('"') == std::string::npos && WantsShortForm(name)) name = shorter;
     if (HasBlank(name)) name = "\"" + name + "\"";
-    if (name.size() > room) {
+    if (name.size() > kPlayPathRoom) {
         command.refusal = platform::kMcierrParamOverflow;
         return command;
     }
     command.text = kPlayVerb + name;
     return command;
+}
+
+PlayCommand BuildPlayCommand(platform::Machine& machine, const char* path) {
+    const std::string name = path ? path : "";
+    if (!WantsShortForm(name)) return ComposePlayCommand(name, nullptr);
+    const std::string shortForm = ShortForm(machine, name);
+    return ComposePlayCommand(name, &shortForm);
 }
 
 long PlayMci(platform::Machine& machine, const char* path, int seconds) {

@@ -49,6 +49,17 @@ struct PlayCommand {
 };
 PlayCommand BuildPlayCommand(platform::Machine& machine, const char* path);
 
+// The steps of BuildPlayCommand. WantsShortForm: whether the short form of `path` is asked
+// for (it holds a blank or is too long). ComposePlayCommand: the command, given that short
+// form (null or empty when there is none).
+bool WantsShortForm(const std::string& path);
+PlayCommand ComposePlayCommand(const std::string& path, const std::string* shortForm);
+
+// A character MCI's command parser takes as the end of a word (a space, a tab, a control
+// character); HasBlank: whether `text` holds one.
+bool IsBlank(char c);
+bool HasBlank(const std::string& text);
+
 // Closes every MCI device of the process, plays `path` in the background, lets it play for
 // `seconds` seconds when it started, and closes every device again: the play command's MCI
 // error code (0 = played).
