@@ -33,6 +33,11 @@ class ComputerName;
 class Memory;
 class Storage;
 class Resources;
+class Mapi;
+class FileVersionInfo;
+class Fonts;
+class SysRes;
+class HostLookup;
 class Multimedia;
 
 struct Machine {
@@ -56,6 +61,11 @@ struct Machine {
     Memory* memory = nullptr;
     Storage* storage = nullptr;
     Resources* resources = nullptr;
+    Mapi* mapi = nullptr;
+    FileVersionInfo* fileVersionInfo = nullptr;
+    Fonts* fonts = nullptr;
+    SysRes* sysRes = nullptr;
+    HostLookup* hostLookup = nullptr;
     Multimedia* multimedia = nullptr;
 
     // Process-wide state of type T, created on first use and kept while the machine lives.
