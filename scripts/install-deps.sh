@@ -29,6 +29,9 @@ packages=(
   util-linux iproute2
   # FTP server on the loopback for the upload test under Wine
   python3-pyftpdlib
+  # the sound tests: Wine's ALSA library (its null and file devices capture what is played)
+  # and sox, which makes the tones and reads the captured samples
+  libasound2:i386 sox
 )
 
 missing=()

@@ -42,6 +42,7 @@ class Network;
 class Icmp;
 class ProcessThreads;
 class SetupApi;
+class Multimedia;
 
 struct Machine {
     Registry* registry = nullptr;
@@ -73,6 +74,7 @@ struct Machine {
     Icmp* icmp = nullptr;
     ProcessThreads* processThreads = nullptr;
     SetupApi* setupApi = nullptr;
+    Multimedia* multimedia = nullptr;
 
     // Process-wide state of type T, created on first use and kept while the machine lives.
     // T must be default-constructible. Like the component's own process state it is not

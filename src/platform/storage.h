@@ -160,6 +160,11 @@ public:
 
     // SetErrorMode(mode): the previous mode.
     virtual std::uint32_t SetErrorMode(std::uint32_t mode) = 0;
+
+    // GetShortPathNameA(longPath, shortPath, size): the length of the short (8.3) form of an
+    // existing path, written when it fits (else the size needed, terminator included); 0 when
+    // the path does not exist. A part without a short name stays as it is.
+    virtual std::uint32_t GetShortPathNameA(const char* longPath, char* shortPath, std::uint32_t size) = 0;
 };
 
 }  // namespace fnd::platform

@@ -13,6 +13,7 @@
 #include "fake/fake_mapi.h"
 #include "fake/fake_memory.h"
 #include "fake/fake_probes.h"
+#include "fake/fake_multimedia.h"
 #include "fake/fake_network.h"
 #include "fake/fake_processor.h"
 #include "fake/fake_registry.h"
@@ -69,6 +70,7 @@ struct FakeMachine : platform::Machine {
     // After the network: its worker threads are ended before the network goes.
     Plugged<FakeProcessThreads> fakeProcessThreads{processThreads};
     Plugged<FakeSetupApi> fakeSetupApi{setupApi, fakeLibraries};
+    Plugged<FakeMultimedia> fakeMultimedia{multimedia, fakeTiming};
 };
 
 }  // namespace fnd::fake

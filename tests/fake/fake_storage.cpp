@@ -480,4 +480,18 @@ std::uint32_t FakeStorage::SetErrorMode(std::uint32_t mode) {
     return previous;
 }
 
+std::uint32_t FakeStorage::GetShortPathNameA(const char* longPath, char* shortPath, std::uint32_t size) {
+    const std::string key = Key(longPath ? longPath : "");
+    if (!entries_.count(key)) {
+        lastError = platform::kErrorFileNotFound;
+        return 0;
+    }
+    std::string answer = longPath;
+    for (const auto& [path, shortForm] : shortNames)
+        if (Key(path) == key) answer = shortForm;
+    if (!shortPath || answer.size() + 1 > size) return static_cast<std::uint32_t>(answer.size() + 1);
+    std::memcpy(shortPath, answer.c_str(), answer.size() + 1);
+    return static_cast<std::uint32_t>(answer.size());
+}
+
 }  // namespace fnd::fake

@@ -67,6 +67,10 @@ public:
     std::array<bool, 4> ideAtapi = {false, false, false, false};
     bool vwin32Present = true;
 
+    // Short (8.3) forms of existing paths, by path as added (upper-case compare). An existing
+    // path without one answers its own text, as a volume without short names does.
+    std::map<std::string, std::string> shortNames;
+
     // DOS device names ("C:" -> "\\Device\\Harddisk0\\Partition1").
     std::map<std::string, std::string> dosDevices;
 
@@ -137,6 +141,7 @@ public:
     std::uint32_t QueryDosDeviceA(const char* name, char* target, std::uint32_t size) override;
     bool CopyFileA(const char* from, const char* to, bool failIfExists) override;
     std::uint32_t SetErrorMode(std::uint32_t mode) override;
+    std::uint32_t GetShortPathNameA(const char* longPath, char* shortPath, std::uint32_t size) override;
 
 private:
     struct Entry {

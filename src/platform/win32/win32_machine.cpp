@@ -15,6 +15,7 @@
 #include "platform/win32/win32_mail.h"
 #include "platform/win32/win32_memory.h"
 #include "platform/win32/win32_probe_areas.h"
+#include "platform/win32/win32_multimedia.h"
 #include "platform/win32/win32_net_areas.h"
 #include "platform/win32/win32_resources.h"
 #include "platform/win32/win32_setup_api.h"
@@ -56,6 +57,7 @@ Machine Wire() {
     m.icmp = &Win32Icmp();
     m.processThreads = &Win32ProcessThreads();
     m.setupApi = &Win32SetupApi();
+    m.multimedia = &Win32Multimedia();
     return m;
 }
 

@@ -172,6 +172,10 @@ public:
     }
 
     std::uint32_t SetErrorMode(std::uint32_t mode) override { return ::SetErrorMode(mode); }
+
+    std::uint32_t GetShortPathNameA(const char* longPath, char* shortPath, std::uint32_t size) override {
+        return ::GetShortPathNameA(longPath, shortPath, size);
+    }
 };
 
 }  // namespace
