@@ -2,9 +2,10 @@
 BUILD     ?= build
 HOST_DIR  := $(BUILD)/host
 WIN32_DIR := $(BUILD)/win32
+LOOPBACK_DIR := $(BUILD)/win32-loopback
 JOBS      ?= $(shell nproc)
 
-.PHONY: all deps host win32 test test-native test-wine report clean
+.PHONY: all deps host win32 win32-loopback test test-native test-wine report clean
 
 all: host win32
 
@@ -19,14 +20,20 @@ win32: deps
 	@cmake -S . -B $(WIN32_DIR) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(WIN32_DIR) -j $(JOBS)
 
+# The DLL once more with its upload server at 127.0.0.1:2121, for the Wine test of the upload
+# member (which runs in a network namespace of its own, so the port is always free there).
+win32-loopback: deps
+	@cmake -S . -B $(LOOPBACK_DIR) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Release -DFND_UPLOAD_HOST=127.0.0.1 -DFND_UPLOAD_PORT=2121 >/dev/null
+	@cmake --build $(LOOPBACK_DIR) --target Fennodyne -j $(JOBS)
+
 # Everything: native unit tests, fuzz runs and the Wine tests. Exit 0 when all are green.
-test: host win32
+test: host win32 win32-loopback
 	@bash tests/run-all.sh
 
 test-native: host
 	@bash tests/run-all.sh native
 
-test-wine: win32
+test-wine: win32 win32-loopback
 	@bash tests/run-all.sh wine
 
 # The main job: register the component in the test prefix and gather this PC's report. The

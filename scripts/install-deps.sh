@@ -17,14 +17,21 @@ packages=(
   fonts-wine fonts-liberation
   # independent decoders the tests compare against
   dmidecode hdparm
+  # the version resources of PE files, read on the host
+  python3-pefile
   # host memory copy bandwidth beside the memory benchmark
   mbw
   # the same file access pattern as the disk benchmark, natively
   fio
   # renders the report's web page in the Wine tests
   chromium
-  # a network namespace with loopback only for the tests that resolve names
+  # a network namespace with loopback only for the tests that resolve names (ip brings lo up)
   util-linux iproute2
+  # FTP server on the loopback for the upload test under Wine
+  python3-pyftpdlib
+  # the sound tests: Wine's ALSA library (its null and file devices capture what is played)
+  # and sox, which makes the tones and reads the captured samples
+  libasound2:i386 sox
 )
 
 missing=()

@@ -38,6 +38,11 @@ class FileVersionInfo;
 class Fonts;
 class SysRes;
 class HostLookup;
+class Network;
+class Icmp;
+class ProcessThreads;
+class SetupApi;
+class Multimedia;
 
 struct Machine {
     Registry* registry = nullptr;
@@ -65,6 +70,11 @@ struct Machine {
     Fonts* fonts = nullptr;
     SysRes* sysRes = nullptr;
     HostLookup* hostLookup = nullptr;
+    Network* network = nullptr;
+    Icmp* icmp = nullptr;
+    ProcessThreads* processThreads = nullptr;
+    SetupApi* setupApi = nullptr;
+    Multimedia* multimedia = nullptr;
 
     // Process-wide state of type T, created on first use and kept while the machine lives.
     // T must be default-constructible. Like the component's own process state it is not

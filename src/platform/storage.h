@@ -123,6 +123,13 @@ public:
     // failure.
     virtual std::uint32_t SetFilePointer(Handle file, std::int32_t distance, std::uint32_t origin) = 0;
 
+    // GetFileTime(file, &creation, &lastAccess, &lastWrite): the file's times in UTC.
+    virtual bool GetFileTime(Handle file, FileTime* creation, FileTime* lastAccess, FileTime* lastWrite) = 0;
+
+    // GetFileSize(file, &high): the low 32 bits of the size (0xFFFFFFFF on failure), the high
+    // ones in `*high` when it is given.
+    virtual std::uint32_t GetFileSize(Handle file, std::uint32_t* high) = 0;
+
     // CloseHandle of a file or device handle.
     virtual bool CloseHandle(Handle handle) = 0;
 
@@ -153,6 +160,11 @@ public:
 
     // SetErrorMode(mode): the previous mode.
     virtual std::uint32_t SetErrorMode(std::uint32_t mode) = 0;
+
+    // GetShortPathNameA(longPath, shortPath, size): the length of the short (8.3) form of an
+    // existing path, written when it fits (else the size needed, terminator included); 0 when
+    // the path does not exist. A part without a short name stays as it is.
+    virtual std::uint32_t GetShortPathNameA(const char* longPath, char* shortPath, std::uint32_t size) = 0;
 };
 
 }  // namespace fnd::platform

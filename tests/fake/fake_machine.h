@@ -13,9 +13,12 @@
 #include "fake/fake_mapi.h"
 #include "fake/fake_memory.h"
 #include "fake/fake_probes.h"
+#include "fake/fake_multimedia.h"
+#include "fake/fake_network.h"
 #include "fake/fake_processor.h"
 #include "fake/fake_registry.h"
 #include "fake/fake_resources.h"
+#include "fake/fake_setup_api.h"
 #include "fake/fake_storage.h"
 #include "fake/fake_timing.h"
 #include "fake/fake_ui.h"
@@ -62,6 +65,12 @@ struct FakeMachine : platform::Machine {
     Plugged<FakeFonts> fakeFonts{fonts};
     Plugged<FakeSysRes> fakeSysRes{sysRes, fakeLibraries};
     Plugged<FakeHostLookup> fakeHostLookup{hostLookup};
+    Plugged<FakeNetwork> fakeNetwork{network};
+    Plugged<FakeIcmp> fakeIcmp{icmp, fakeLibraries};
+    // After the network: its worker threads are ended before the network goes.
+    Plugged<FakeProcessThreads> fakeProcessThreads{processThreads};
+    Plugged<FakeSetupApi> fakeSetupApi{setupApi, fakeLibraries};
+    Plugged<FakeMultimedia> fakeMultimedia{multimedia, fakeTiming};
 };
 
 }  // namespace fnd::fake

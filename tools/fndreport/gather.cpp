@@ -1,6 +1,7 @@
 // The gathering: which members the report reads, in which order, and how the indexed
 // inventories are walked. Members with side effects (Sleep, sound playback, send,
-// CalcFreeSpace, the prompts Enable and Enable2, Ping) are never called.
+// CalcFreeSpace, the prompts Enable and Enable2) are never called; the network tests
+// (UpBandwidth, Ping) only when the person asks for them.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -163,9 +164,9 @@ constexpr Member kSysMembers[] = {
     {"RunningApps", "BSTR", Hint::None},      {"RunningAppsOnly", "long", Hint::None},
     {"ControlBuild", "short", Hint::None},
 };
-constexpr BenchPlan kSysBenchmarks[] = {
-    {"UpBandwidth", "short", "upload bandwidth", "kbit/s", 13, nullptr, nullptr},
-};
+// They send traffic: each runs only when the person asks for it (--upload, --ping HOST).
+constexpr BenchPlan kUploadTest = {"UpBandwidth", "short", "upload bandwidth", "kbit/s", 13, nullptr, nullptr};
+constexpr BenchPlan kPingTest = {"Ping", "long", "ping", "ms", 2, nullptr, nullptr};
 
 // The firmware fields a technician reads, structure by structure.
 struct SmbiosPlan {
@@ -283,22 +284,52 @@ public:
                 c.benchmarks.push_back(b);
                 continue;
             }
-            char line[256];
-            std::snprintf(line, sizeof line, "Running the %s (%s.%s), about %d s ...", s.title, c.name.c_str(),
-                          s.member, s.estimate);
-            progress_(line);
-            LARGE_INTEGER frequency, start, end;
-            QueryPerformanceFrequency(&frequency);
-            QueryPerformanceCounter(&start);
-            b.answer = Get(o, s.member, s.type);
-            QueryPerformanceCounter(&end);
-            b.seconds = static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+            Timed(c, b, s, [&] { return Get(o, s.member, s.type); });
             if (s.companion) b.extra.push_back({s.companion, Get(o, s.companion, s.companionType)});
-            std::string result = b.answer.ok() ? ValueText(b.answer) + " " + s.unit : FailureText(b.answer);
-            std::snprintf(line, sizeof line, "  %s: %s (%.1f s)", s.title, result.c_str(), b.seconds);
-            progress_(line);
             c.benchmarks.push_back(b);
         }
+    }
+
+    // One timed call, with a progress line before and after.
+    template <class Run>
+    void Timed(const ClassReport& c, Benchmark& b, const BenchPlan& s, Run&& run) {
+        char line[512];
+        std::snprintf(line, sizeof line, "Running the %s (%s.%s), about %d s ...", b.title.c_str(), c.name.c_str(),
+                      s.member, s.estimate);
+        progress_(line);
+        LARGE_INTEGER frequency, start, end;
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&start);
+        b.answer = run();
+        QueryPerformanceCounter(&end);
+        b.seconds = static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+        std::string result = b.answer.ok() ? ValueText(b.answer) + " " + s.unit : FailureText(b.answer);
+        std::snprintf(line, sizeof line, "  %s: %s (%.1f s)", b.title.c_str(), result.c_str(), b.seconds);
+        progress_(line);
+    }
+
+    static Benchmark Planned(const BenchPlan& s) {
+        Benchmark b;
+        b.member = s.member;
+        b.title = s.title;
+        b.unit = s.unit;
+        b.estimate = s.estimate;
+        return b;
+    }
+
+    // The upload test and the ping, each only when asked for (also with --quick).
+    void NetworkTests(ClassReport& c, AutoObject& o) {
+        Benchmark upload = Planned(kUploadTest);
+        if (report_.options.upload) Timed(c, upload, kUploadTest, [&] { return Get(o, "UpBandwidth", "short"); });
+        else upload.answer = Answer::Skip("short", "not run: it sends traffic; --upload runs it");
+        c.benchmarks.push_back(upload);
+
+        const std::string& host = report_.options.ping;
+        Benchmark ping = Planned(kPingTest);
+        if (!host.empty()) ping.title += " of " + host;
+        if (!host.empty()) Timed(c, ping, kPingTest, [&] { return Call(o, "Ping", "long", {Arg::Text(host)}); });
+        else ping.answer = Answer::Skip("long", "not run: it sends traffic; --ping HOST runs it");
+        c.benchmarks.push_back(ping);
     }
 
     // A walk's first call failed: the table says why, and has no rows.
@@ -549,9 +580,9 @@ public:
         for (const SmbiosPlan& s : kSmbios) Smbios(c, o, s);
         Devices(c, o);
         Applications(c, o);
-        Benchmarks(c, o, kSysBenchmarks, std::size(kSysBenchmarks));
-        c.notes.push_back("Not called by the report: Sleep (waits), Ping (needs a host to ask), Enable and Enable2 "
-                          "(the consent prompts).");
+        NetworkTests(c, o);
+        c.notes.push_back("Not called by the report: Sleep (waits), Enable and Enable2 (the consent prompts). "
+                          "UpBandwidth and Ping send traffic: they run only with --upload and --ping HOST.");
     }
 
     void Smbios(ClassReport& c, AutoObject& o, const SmbiosPlan& s) {

@@ -1,6 +1,6 @@
 // fndreport.exe: the diagnostic report of this PC, from what the Fennodyne component answers.
 //
-//   fndreport [--yes] [--quick] [--only CLASS,...] [--drive D:\] [--out DIR]
+//   fndreport [--yes] [--quick] [--only CLASS,...] [--drive D:\] [--upload] [--ping HOST] [--out DIR]
 //   fndreport --compare OLD.json NEW.json [--out DIR]
 //
 // It creates the component's objects by ProgID and reads their members by name through
@@ -34,7 +34,8 @@ constexpr const char* kProgram = "fndreport 1.0";
 
 void Usage(FILE* to) {
     std::fprintf(to,
-                 "usage: fndreport [--yes] [--quick] [--only CLASS,...] [--drive D:\\] [--out DIR]\n"
+                 "usage: fndreport [--yes] [--quick] [--only CLASS,...] [--drive D:\\] [--upload]\n"
+                 "                 [--ping HOST] [--out DIR]\n"
                  "       fndreport --compare OLD.json NEW.json [--out DIR]\n"
                  "\n"
                  "Gathers what the Fennodyne component knows about this PC and writes report.txt\n"
@@ -46,6 +47,9 @@ void Usage(FILE* to) {
                  "  --only LIST    only these classes, separated by commas:\n"
                  "                 cpu,memory,disk,CDDrive,video,sound,sys,email\n"
                  "  --drive D:\\    the drive the disk class describes and measures\n"
+                 "  --upload       run the upload bandwidth test: it writes to the component's\n"
+                 "                 upload server for about five seconds\n"
+                 "  --ping HOST    send one ping to HOST (a name or a dotted address)\n"
                  "  --out DIR      folder of the three files (default: the current folder)\n"
                  "  --compare OLD.json NEW.json\n"
                  "                 compare two reports of this PC (hardware, software, settings and\n"
@@ -113,6 +117,12 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& help) {
             if (i + 2 >= argc) return Bad("--compare needs two reports, OLD.json and NEW.json");
             o.compare = {argv[i + 1], argv[i + 2]};
             i += 2;
+        } else if (arg == "--upload" && !hasValue) {
+            o.upload = true;
+        } else if (arg == "--ping") {
+            if (!needValue() || value.empty()) return Bad("--ping needs a host name or address");
+            if (value.size() > 255) return Bad("--ping: a host name has at most 255 characters");
+            o.ping = value;
         } else if (arg == "--out") {
             if (!needValue() || value.empty()) return Bad("--out needs a folder");
             o.out = value;
@@ -120,7 +130,7 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& help) {
             return Bad("unknown argument '" + std::string(argv[i]) + "'");
         }
     }
-    if (!o.compare.empty() && (o.yes || o.quick || !o.only.empty() || !o.drive.empty())) {
+    if (!o.compare.empty() && (o.yes || o.quick || !o.only.empty() || !o.drive.empty() || o.upload || !o.ping.empty())) {
         return Bad("--compare gathers nothing: it goes only with --out");
     }
     return true;

@@ -72,6 +72,8 @@ struct Options {
     bool quick = false;
     std::vector<std::string> only;  // empty: every class
     std::string drive;              // empty: the disk object's own default
+    bool upload = false;            // run the upload test (it sends traffic)
+    std::string ping;               // the host to ping; empty: no ping (it sends traffic)
     std::string out;                // folder of the outputs; empty: the current one
     std::vector<std::string> compare;  // --compare OLD.json NEW.json: compare, gather nothing
 };

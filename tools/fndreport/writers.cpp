@@ -82,6 +82,8 @@ std::string OptionText(const Options& o) {
         for (std::size_t i = 0; i < o.only.size(); ++i) text += (i ? "," : "") + o.only[i];
     }
     if (!o.drive.empty()) text += " --drive " + o.drive;
+    if (o.upload) text += " --upload";
+    if (!o.ping.empty()) text += " --ping " + o.ping;
     return text.empty() ? "(none)" : text.substr(1);
 }
 
@@ -453,6 +455,7 @@ std::string JsonReport(const Report& r) {
     for (const std::string& o : r.options.only) only.push_back(JsonQuote(o));
     options.Bool("yes", r.options.yes).Bool("quick", r.options.quick).Raw("only", JsonArray(only));
     options.Str("drive", r.options.drive);
+    options.Bool("upload", r.options.upload).Str("ping", r.options.ping);
     Obj consent;
     consent.Str("state", ConsentName(r.consent)).Str("text", ConsentText(r.consent));
     if (!r.consentNote.empty()) consent.Str("note", r.consentNote);

@@ -15,7 +15,10 @@
 #include "platform/win32/win32_mail.h"
 #include "platform/win32/win32_memory.h"
 #include "platform/win32/win32_probe_areas.h"
+#include "platform/win32/win32_multimedia.h"
+#include "platform/win32/win32_net_areas.h"
 #include "platform/win32/win32_resources.h"
+#include "platform/win32/win32_setup_api.h"
 #include "platform/win32/win32_storage.h"
 
 namespace fnd::platform {
@@ -50,6 +53,11 @@ Machine Wire() {
     m.fonts = &Win32Fonts();
     m.sysRes = &Win32SysRes();
     m.hostLookup = &Win32HostLookup();
+    m.network = &Win32Network();
+    m.icmp = &Win32Icmp();
+    m.processThreads = &Win32ProcessThreads();
+    m.setupApi = &Win32SetupApi();
+    m.multimedia = &Win32Multimedia();
     return m;
 }
 

@@ -3,13 +3,19 @@
 #include "frame/com/bstr.h"
 #include "frame/com/class_table.h"
 #include "frame/com/dual_object.h"
+#include "frame/build_settings.h"
 #include "frame/consent.h"
+#include "net/ping.h"
+#include "net/upload.h"
 #include "smbios/smbios.h"
 #include "sys/browser_settings.h"
 #include "sys/com/sys_site.h"
 #include "sys/config_probes.h"
+#include "sys/devices.h"
+#include "sys/file_info.h"
 #include "sys/identity.h"
 #include "sys/script_sleep.h"
+#include "sys/windows_version.h"
 
 namespace fnd::com {
 namespace {
@@ -22,7 +28,9 @@ public:
     explicit SysObject(IUnknown* outer) : DualObject(outer) {}
 
     // Operations of the extended IObjectWithSite table.
-    STDMETHODIMP DeviceKeyPath(BSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP DeviceKeyPath(BSTR* path) override {
+        return Gathered(path, [this] { return AnsiToBstr(devices_.current.hardwareKey); });
+    }
     STDMETHODIMP SiteAllowed(LONG* allowed) override {
         return Ungated(allowed, [this] { return static_cast<LONG>(SiteCheck(machine(), HostingPage().c_str())); });
     }
@@ -82,23 +90,56 @@ public:
         return Gathered(pVal, [this] { return AnsiToBstr(ReadBiosId(kit())); });
     }
 
-    // Windows version: not built yet, E_NOTIMPL.
-    STDMETHODIMP get_OSVersion(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_WindowsInstallDate(DATE *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_OSProductType(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP WindowsVersion(BSTR, BSTR *) override { return E_NOTIMPL; }
+    // Windows version.
+    STDMETHODIMP get_OSVersion(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(WindowsVersionText(machine(), "OSVersion")); });
+    }
+    STDMETHODIMP get_WindowsInstallDate(DATE* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<DATE>(WindowsInstallDate(kit())); });
+    }
+    STDMETHODIMP get_OSProductType(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(WindowsVersionText(machine(), "ProductType")); });
+    }
+    // A null item from script is the empty name, which matches no item.
+    STDMETHODIMP WindowsVersion(BSTR item, BSTR* pVal) override {
+        return Gathered(pVal, [&] { return AnsiToBstr(WindowsVersionText(machine(), BstrToAnsi(item).c_str())); });
+    }
 
-    // File information: not built yet, E_NOTIMPL.
-    STDMETHODIMP get_FilePath(short, BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP put_FilePath(short, BSTR) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileName(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP put_FileName(BSTR) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileVersion(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileTime(DATE *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileSize(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileProductName(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileCompanyName(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileDescription(BSTR *) override { return E_NOTIMPL; }
+    // File information. An absent BSTR value is the empty text.
+    STDMETHODIMP get_FilePath(short, BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(file_.Path()); });
+    }
+    STDMETHODIMP put_FilePath(short flags, BSTR value) override {
+        if (!Gate()) return E_FAIL;
+        file_.SetPath(flags, BstrToAnsi(value));
+        return S_OK;
+    }
+    STDMETHODIMP get_FileName(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(file_.Name()); });
+    }
+    STDMETHODIMP put_FileName(BSTR value) override {
+        if (!Gate()) return E_FAIL;
+        file_.SetName(BstrToAnsi(value));
+        return S_OK;
+    }
+    STDMETHODIMP get_FileVersion(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(file_.FileVersion()); });
+    }
+    STDMETHODIMP get_FileTime(DATE* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<DATE>(file_.LastWriteDate()); });
+    }
+    STDMETHODIMP get_FileSize(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(file_.Size()); });
+    }
+    STDMETHODIMP get_FileProductName(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(file_.VersionString("ProductName")); });
+    }
+    STDMETHODIMP get_FileCompanyName(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(file_.VersionString("CompanyName")); });
+    }
+    STDMETHODIMP get_FileDescription(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(file_.VersionString("FileDescription")); });
+    }
 
     // Application inventory: not built yet, E_NOTIMPL.
     STDMETHODIMP get_InstalledApps(BSTR *) override { return E_NOTIMPL; }
@@ -171,34 +212,79 @@ public:
         return Gathered(pVal, [this] { return AnsiToBstr(BrowserHelperObjects(kit())); });
     }
 
-    // Devices and monitors: not built yet, E_NOTIMPL.
-    STDMETHODIMP DeviceInfo(int, short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DeviceClass(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DeviceVendor(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DeviceProduct(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DeviceDriverDate(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DeviceCFlags(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DeviceProblem(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_DeviceStatus(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_Monitor(short, BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_MonMaxHRes(short, short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_MonMaxVRes(short, short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_MonMaxHSize(short, short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_MonMaxVSize(short, short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_MonitorRanges(short, BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_NMonitors(short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_ManufactureYear(short, short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_ManufactureWeek(short, short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_MonSerialNr(short, LONG *) override { return E_NOTIMPL; }
+    // Devices and monitors.
+    STDMETHODIMP DeviceInfo(int index, short* pVal) override {
+        return Gathered(pVal, [this, index] { return static_cast<short>(sys::DeviceInfo(kit(), devices_, index)); });
+    }
+    STDMETHODIMP get_DeviceClass(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(devices_.current.deviceClass); });
+    }
+    STDMETHODIMP get_DeviceVendor(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(devices_.current.vendor); });
+    }
+    STDMETHODIMP get_DeviceProduct(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(devices_.current.product); });
+    }
+    STDMETHODIMP get_DeviceDriverDate(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(devices_.current.driverDate); });
+    }
+    STDMETHODIMP get_DeviceCFlags(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(devices_.current.configFlags); });
+    }
+    STDMETHODIMP get_DeviceProblem(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(devices_.current.problem); });
+    }
+    STDMETHODIMP get_DeviceStatus(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(devices_.current.status); });
+    }
+    STDMETHODIMP get_Monitor(short i, BSTR* pVal) override {
+        return Gathered(pVal, [this, i] { return AnsiToBstr(sys::MonitorName(devices_, i)); });
+    }
+    STDMETHODIMP get_MonMaxHRes(short i, short* pVal) override {
+        return Gathered(pVal, [this, i] { return static_cast<short>(sys::MonitorMaxHRes(devices_, i)); });
+    }
+    STDMETHODIMP get_MonMaxVRes(short i, short* pVal) override {
+        return Gathered(pVal, [this, i] { return static_cast<short>(sys::MonitorMaxVRes(devices_, i)); });
+    }
+    STDMETHODIMP get_MonMaxHSize(short i, short* pVal) override {
+        return Gathered(pVal, [this, i] { return static_cast<short>(sys::MonitorMaxHSize(devices_, i)); });
+    }
+    STDMETHODIMP get_MonMaxVSize(short i, short* pVal) override {
+        return Gathered(pVal, [this, i] { return static_cast<short>(sys::MonitorMaxVSize(devices_, i)); });
+    }
+    STDMETHODIMP get_MonitorRanges(short i, BSTR* pVal) override {
+        return Gathered(pVal, [this, i] { return AnsiToBstr(sys::MonitorRanges(devices_, i)); });
+    }
+    STDMETHODIMP get_NMonitors(short* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<short>(devices_.monitorCount); });
+    }
+    STDMETHODIMP get_ManufactureYear(short i, short* pVal) override {
+        return Gathered(pVal, [this, i] { return static_cast<short>(sys::MonitorYear(devices_, i)); });
+    }
+    STDMETHODIMP get_ManufactureWeek(short i, short* pVal) override {
+        return Gathered(pVal, [this, i] { return static_cast<short>(sys::MonitorWeek(devices_, i)); });
+    }
+    STDMETHODIMP get_MonSerialNr(short i, LONG* pVal) override {
+        return Gathered(pVal, [this, i] { return static_cast<LONG>(sys::MonitorSerial(devices_, i)); });
+    }
 
-    // Network tests: not built yet, E_NOTIMPL.
-    STDMETHODIMP Ping(BSTR, LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_UpBandwidth(short *) override { return E_NOTIMPL; }
+    // Network tests.
+    STDMETHODIMP Ping(BSTR site, LONG* pVal) override {
+        return Gathered(pVal, [&] { return static_cast<LONG>(net::Ping(machine(), BstrToAnsi(site))); });
+    }
+    STDMETHODIMP get_UpBandwidth(short* pVal) override {
+        return Gathered(pVal, [this] {
+            return net::UpBandwidth(kit(), {settings::kUploadHost, static_cast<std::uint16_t>(settings::kUploadPort)});
+        });
+    }
 
 private:
     // The site lock for the consent prompts themselves: a page outside the allowed hosts
     // never sees a prompt.
     bool PageMayAsk() { return SiteLockAllows(machine(), HostingPage().c_str()); }
+
+    FileInfo file_{kit()};  // the file of the file information members
+    sys::DeviceInventory devices_;  // the current device, the device table and the monitors
 };
 
 }  // namespace

@@ -103,7 +103,17 @@ for cname, c in d['classes'].items():
     for k, b in c['benchmarks'].items():
         n += 1
         if b['result']['status'] != 'skipped' or 'seconds' in b: fail('%s.%s ran: %r' % (cname, k, b))
-if n != 8: fail('%d benchmarks listed, expected 8' % n)
+if n != 9: fail('%d benchmarks listed, expected 9 (the eight benchmarks and the ping)' % n)
+"
+  # The sys object's device walk fills the device table, and the monitor table as it goes.
+  pycheck report-quick-device-tables "$quick" "
+s = d['classes']['sys']
+dev, mon = s['lists']['devices'], s['lists']['monitors']
+if dev['status'] != 'ok' or not dev['rows']: fail('devices: %s, %d rows' % (dev['status'], len(dev['rows'])))
+n = s['members']['NMonitors'].get('value')
+if mon['status'] != 'ok' or not n or len(mon['rows']) != n:
+    fail('monitors: %s, %d rows, NMonitors %r' % (mon['status'], len(mon['rows']), n))
+print('%d devices, %d monitors' % (len(dev['rows']), n))
 "
   if grep -q '^Running the' "$quick/stderr"; then
     not_ok report-quick-no-progress "$(grep '^Running the' "$quick/stderr" | head -n 2 | tr '\n' ' ')"

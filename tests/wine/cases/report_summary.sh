@@ -34,7 +34,19 @@ restore_temp() {
     fi
   done
 }
-trap restore_temp EXIT
+# ... and the browser's proxy server, set for the second run only.
+ie_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings'
+proxy_line=$(wine reg query "$ie_key" /v ProxyServer </dev/null 2>/dev/null | tr -d '\r' | grep -E '^ +ProxyServer +REG_')
+proxy_saved=$(sed -E 's/^ +ProxyServer +REG_[A-Z_]+ +//' <<<"$proxy_line")
+restore_all() {
+  restore_temp
+  if [ -n "$proxy_line" ]; then
+    wine reg add "$ie_key" /v ProxyServer /t REG_SZ /d "$proxy_saved" /f </dev/null >/dev/null 2>&1
+  else
+    wine reg delete "$ie_key" /v ProxyServer /f </dev/null >/dev/null 2>&1
+  fi
+}
+trap restore_all EXIT
 
 run() {  # dir args...
   local dir=$1
@@ -130,14 +142,17 @@ check("report-summary-text-first", text.find("Summary\n") < text.find("Findings\
       and text.find("Summary\n") > 0, "order in report.txt")
 PY
 
-# --compare: the same PC with the user's temporary folder moved between two runs.
+# --compare: the same PC with the user's temporary folder moved and a proxy server set between
+# two runs.
 set_temp 'C:\windows\temp'
+wine reg add "$ie_key" /v ProxyServer /t REG_SZ /d 'proxy.invalid:3128' /f </dev/null >/dev/null 2>&1
 run "$tmp/b" --yes --quick
-restore_temp
+restore_all
 run "$tmp/c" --compare "$(winpath "$tmp/a/report.json")" "$(winpath "$tmp/b/report.json")" --out "$(winpath "$tmp/c")"
 settings=$(sed -n '/^Settings$/,/^Benchmarks/p' "$tmp/c/stdout")
 if [ "$(cat "$tmp/c/rc")" = 0 ] && grep -qiF 'disk.TempPath: ' <<<"$settings" &&
-  grep -qiF -- '-> C:\windows\temp\' <<<"$settings" && [ -s "$tmp/c/compare.html" ] &&
+  grep -qiF -- '-> C:\windows\temp\' <<<"$settings" && grep -qF 'sys.IEProxyServer: ' <<<"$settings" &&
+  grep -qF -- '-> proxy.invalid:3128' <<<"$settings" && [ -s "$tmp/c/compare.html" ] &&
   grep -q 'data-category="Settings"' "$tmp/c/compare.html"; then
   ok report-compare-change
 else
