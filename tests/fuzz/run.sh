@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
 # The fuzz suite: every tests/fuzz/*_fuzz.cpp is a libFuzzer target, built here with clang++
-# and the address and undefined-behaviour sanitizers into $FND_BUILD/fuzz, then run for a
-# bounded time. A target names the core sources it needs on one line of its own:
-#     // fuzz-sources: src/smbios/*.cpp src/other/file.cpp
+# and the address and undefined-behaviour sanitizers into $FND_BUILD/fuzz, then run. A target
+# names the sources it needs on one line of its own:
+#     // fuzz-sources: src/smbios/*.cpp tests/fake/fake_ui.cpp
 # (globs relative to the repository). Seeds: tests/fuzz/corpus/<target>/ when present, and the
-# folders a target names on a line "// fuzz-seeds: <folders relative to the repository>".
+# folders a target names on a line "// fuzz-seeds: <folders relative to the repository>"; its
+# own libFuzzer options on a line "// fuzz-options: -max_len=4096". Each
+# target's corpus ($FND_BUILD/fuzz/<target>-corpus) is kept between runs, so campaigns add up.
 # Writes "PASSED FAILED" into $FND_RESULTS/fuzz.
-#   FND_FUZZ_SECONDS=60 tests/fuzz/run.sh      longer runs
+#
+#   tests/fuzz/run.sh                     the short runs of make test: FND_FUZZ_SECONDS (20) each,
+#                                         FND_FUZZ_JOBS (4) targets at a time
+#   tests/fuzz/run.sh campaign            make fuzz: every target until FND_FUZZ_RUNS executions
+#                                         (10,000,000), within a fixed total budget of
+#                                         FND_FUZZ_BUDGET seconds (3600) shared out evenly; one
+#                                         table of executions and coverage per target
+#   FND_FUZZ_TARGETS="site_fuzz" ...      only these targets
 set -uo pipefail
 shopt -s nullglob
 
@@ -14,7 +23,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 : "${FND_ROOT:=$(cd "$here/../.." && pwd)}"
 : "${FND_BUILD:=build}"
 : "${FND_RESULTS:=$FND_ROOT/$FND_BUILD/test-results}"
+mode=${1:-short}
 seconds=${FND_FUZZ_SECONDS:-20}
+jobs=${FND_FUZZ_JOBS:-4}
 out="$FND_ROOT/$FND_BUILD/fuzz"
 mkdir -p "$out" "$FND_RESULTS"
 
@@ -33,36 +44,121 @@ if ! command -v clang++ >/dev/null; then
   exit 1
 fi
 
+targets=()
 for target in "$here"/*_fuzz.cpp; do
   name=$(basename "$target" .cpp)
-  sources=()
+  if [ -n "${FND_FUZZ_TARGETS:-}" ] && ! grep -qw -- "$name" <<<"$FND_FUZZ_TARGETS"; then continue; fi
+  targets+=("$target")
+done
+
+# Builds one target; its log says why when it fails.
+build_target() {  # target.cpp
+  local target=$1 name glob sources=()
+  name=$(basename "$target" .cpp)
   for glob in $(sed -n 's|^// fuzz-sources: ||p' "$target"); do
     sources+=("$FND_ROOT"/$glob)
   done
-  seeds=()
+  clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+    -I "$FND_ROOT/src" -I "$FND_ROOT/tests" -I "$FND_ROOT/$FND_BUILD/host/generated" \
+    -o "$out/$name" "$target" "${sources[@]}" >"$out/$name.log" 2>&1 && touch "$out/$name.built"
+}
+
+# Runs one built target: `budget` seconds at most, `runs` executions at most (0: no limit).
+run_target() {  # target.cpp budget runs
+  local target=$1 budget=$2 runs=$3 name seeds=() folder
+  name=$(basename "$target" .cpp)
   [ -d "$here/corpus/$name" ] && seeds+=("$here/corpus/$name")
   for folder in $(sed -n 's|^// fuzz-seeds: ||p' "$target"); do
     [ -d "$FND_ROOT/$folder" ] && seeds+=("$FND_ROOT/$folder")
   done
-  binary="$out/$name"
-  log="$out/$name.log"
-  if ! clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-      -I "$FND_ROOT/src" -o "$binary" "$target" "${sources[@]}" >"$log" 2>&1; then
-    echo "not ok $name: build failed (see $log)"
-    failed=$((failed + 1))
-    continue
-  fi
-  corpus="$out/$name-corpus"
-  mkdir -p "$corpus"
-  if (cd "$out" && "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=${FND_FUZZ_MAX_LEN:-20000} -print_final_stats=1 \
-      "$corpus" "${seeds[@]}" >>"$log" 2>&1); then
-    echo "ok $name ($(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs)"
-    passed=$((passed + 1))
+  mkdir -p "$out/$name-corpus"
+  local limit=() options
+  [ "$runs" -gt 0 ] && limit=(-runs="$runs")
+  # A target's own libFuzzer options (a line "// fuzz-options: -max_len=4096") come last.
+  read -r -a options <<<"$(sed -n 's|^// fuzz-options: ||p' "$target")"
+  (cd "$out" && "$out/$name" -max_total_time="$budget" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 \
+    -max_len="${FND_FUZZ_MAX_LEN:-20000}" -print_final_stats=1 "${options[@]}" "$out/$name-corpus" "${seeds[@]}" \
+    >>"$out/$name.log" 2>&1)
+}
+
+# One line per finished target: result, executions, coverage.
+summarise() {  # target.cpp rc
+  local name runs cov ft corpus
+  name=$(basename "$1" .cpp)
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/$name.log" | tail -1 | grep -o '[0-9]*$')
+  cov=$(grep -oE 'cov: [0-9]+' "$out/$name.log" | tail -1 | grep -oE '[0-9]+')
+  ft=$(grep -oE 'ft: [0-9]+' "$out/$name.log" | tail -1 | grep -oE '[0-9]+')
+  corpus=$(find "$out/$name-corpus" -type f | wc -l)
+  printf '%s %s %s %s %s\n' "$name" "${runs:-0}" "${cov:-0}" "${ft:-0}" "$corpus" >"$out/$name.summary"
+  if [ "$2" -eq 0 ]; then
+    echo "ok $name (${runs:-0} runs, coverage ${cov:-0} edges, ${ft:-0} features)"
   else
-    echo "not ok $name: the fuzzer found a fault (see $log)"
-    tail -n 30 "$log"
+    echo "not ok $name: the fuzzer found a fault (see $out/$name.log)"
+    tail -n 30 "$out/$name.log"
+  fi
+}
+
+# Build every target first, up to `jobs` at a time.
+built=()
+pids=()
+for target in "${targets[@]}"; do
+  rm -f "$out/$(basename "$target" .cpp).built"
+  build_target "$target" &
+  pids+=($!)
+  if [ "${#pids[@]}" -ge "$jobs" ]; then wait "${pids[0]}"; pids=("${pids[@]:1}"); fi
+done
+wait
+for target in "${targets[@]}"; do
+  name=$(basename "$target" .cpp)
+  if [ -f "$out/$name.built" ]; then
+    built+=("$target")
+  else
+    echo "not ok $name: build failed (see $out/$name.log)"
     failed=$((failed + 1))
   fi
 done
+
+if [ "$mode" = campaign ]; then
+  budget=${FND_FUZZ_BUDGET:-3600}
+  runs=${FND_FUZZ_RUNS:-10000000}
+  [ "${#built[@]}" -gt 0 ] || { report; exit 1; }
+  # The budget is shared out evenly; `jobs` targets run side by side.
+  rounds=$(( (${#built[@]} + jobs - 1) / jobs ))
+  share=$(( budget / rounds ))
+  echo "fuzz campaign: ${#built[@]} targets, $runs executions each at most, ${budget} s in all (${share} s per target, $jobs at a time)"
+else
+  share=$seconds
+  runs=0
+fi
+
+running=()
+finish_one() {
+  local entry=${running[0]} pid target
+  pid=${entry%%:*}
+  target=${entry#*:}
+  wait "$pid"
+  local rc=$?
+  summarise "$target" "$rc"
+  if [ "$rc" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+  running=("${running[@]:1}")
+}
+for target in "${built[@]}"; do
+  name=$(basename "$target" .cpp)
+  run_target "$target" "$share" "$runs" &
+  running+=("$!:$target")
+  if [ "${#running[@]}" -ge "$jobs" ]; then finish_one; fi
+done
+while [ "${#running[@]}" -gt 0 ]; do finish_one; done
+
+if [ "$mode" = campaign ]; then
+  echo
+  printf '%-16s %14s %10s %10s %8s\n' target executions coverage features corpus
+  for target in "${built[@]}"; do
+    name=$(basename "$target" .cpp)
+    [ -f "$out/$name.summary" ] || continue
+    read -r n r c f k <"$out/$name.summary"
+    printf '%-16s %14s %10s %10s %8s\n' "$n" "$r" "$c" "$f" "$k"
+  done
+fi
 
 report
