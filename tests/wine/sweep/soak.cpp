@@ -3,6 +3,7 @@
 // sampled. After the warm-up none of them may grow past its bound.
 #include "sweep.h"
 
+#include <mmsystem.h>
 #include <psapi.h>
 #include <intrin.h>
 
@@ -25,7 +26,24 @@ struct CheapCall {
 struct CheapClass {
     const char* cls;
     std::vector<CheapCall> calls;
+    // The system calls the members make, made directly: Wine's own growth per call, which the
+    // class's bound allows on top (none: the class must stay flat by itself).
+    void (*reference)() = nullptr;
 };
+
+// What the sound members ask winmm: the device counts and the master volume through mixer 0.
+// Wine 8's winmm keeps a few dozen bytes per device-count call for itself.
+void SoundReference() {
+    waveOutGetNumDevs();
+    mixerGetNumDevs();
+    HMIXER mixer = nullptr;
+    if (mixerOpen(&mixer, 0, 0, 0, MIXER_OBJECTF_MIXER) == MMSYSERR_NOERROR) {
+        MIXERLINEA line{};
+        line.cbStruct = sizeof line;
+        mixerGetLineInfoA(reinterpret_cast<HMIXEROBJ>(mixer), &line, MIXER_GETLINEINFOF_DESTINATION);
+        mixerClose(mixer);
+    }
+}
 const std::vector<CheapClass>& CheapMembers() {
     static const std::vector<CheapClass> table = {
         {"cpu", {{"cpu.CPUDesc", {}}, {"cpu.CPUID", {}}, {"cpu.nCPUs", {}}, {"cpu.L2Cache", {}}}},
@@ -33,7 +51,7 @@ const std::vector<CheapClass>& CheapMembers() {
         {"disk", {{"disk.DriveType", {}}, {"disk.Size", {}}, {"disk.VolName", {}}, {"disk.TempPath", {}}}},
         {"CDDrive", {{"CDDrive.enumCD", {"i4:0"}}, {"CDDrive.CDModel", {}}}},
         {"video", {{"video.VideoDesc", {}}, {"video.VidHoriz", {}}, {"video.VidBpp", {}}}},
-        {"sound", {{"sound.NWaveDevices", {}}, {"sound.NMixerDevices", {}}, {"sound.MasterVolume", {}}}},
+        {"sound", {{"sound.NWaveDevices", {}}, {"sound.NMixerDevices", {}}, {"sound.MasterVolume", {}}}, SoundReference},
         {"sys",
          {{"sys.OSVersion", {}}, {"sys.comp_name", {}}, {"sys.ControlBuild", {}}, {"sys.NumFonts", {}},
           {"sys.BIOS", {}}, {"sys.FileName=", {"s:C:\\windows\\system32\\kernel32.dll"}}, {"sys.FileVersion", {}}}},
@@ -192,10 +210,22 @@ void RunSoak(int cycles) {
                Format("GDI %lu up to %lu, window manager %lu up to %lu (bound +%lu)", static_cast<unsigned long>(warm.gdi),
                       static_cast<unsigned long>(gdi), static_cast<unsigned long>(warm.user),
                       static_cast<unsigned long>(user), static_cast<unsigned long>(kObjectSlack)));
-        Report(Format("soak-%s-private-bytes-flat", c.cls), privateBytes <= warm.privateBytes + kPrivateSlack,
+        SIZE_T allowance = 0;
+        if (c.reference) {
+            // The same number of cycles of the system calls alone, after the same warm-up.
+            for (int i = 0; i < kWarmUp; ++i) c.reference();
+            const SIZE_T before = Take(0).privateBytes;
+            for (int i = kWarmUp; i < cycles; ++i) c.reference();
+            const SIZE_T after = Take(0).privateBytes;
+            allowance = after > before ? after - before : 0;
+            std::printf("# soak %s: the system calls alone grew %lu KB over %d cycles\n", c.cls,
+                        static_cast<unsigned long>(allowance / 1024), cycles - kWarmUp);
+        }
+        const SIZE_T bound = kPrivateSlack + allowance + allowance / 2;
+        Report(Format("soak-%s-private-bytes-flat", c.cls), privateBytes <= warm.privateBytes + bound,
                Format("%lu KB after warm-up, up to %lu KB (bound +%lu KB)",
                       static_cast<unsigned long>(warm.privateBytes / 1024), static_cast<unsigned long>(privateBytes / 1024),
-                      static_cast<unsigned long>(kPrivateSlack / 1024)));
+                      static_cast<unsigned long>(bound / 1024)));
     }
     ExpectNoNewTempFiles("soak-no-temporary-file-left", tempBefore, TempFiles());
 }

@@ -16,4 +16,4 @@ add_dependencies(sweep fnd_idl)
 target_include_directories(sweep PRIVATE ${FND_GEN} ${CMAKE_CURRENT_LIST_DIR}/../helpers ${FND_SWEEP_DIR})
 target_compile_definitions(sweep PRIVATE
   FND_ALLOWED_HOST_1="${FND_ALLOWED_HOST_1}" FND_ALLOWED_HOST_2="${FND_ALLOWED_HOST_2}")
-target_link_libraries(sweep PRIVATE ole32 oleaut32 uuid advapi32 user32 gdi32 psapi version ${FND_STATIC_RUNTIME})
+target_link_libraries(sweep PRIVATE ole32 oleaut32 uuid advapi32 user32 gdi32 psapi winmm version ${FND_STATIC_RUNTIME})
