@@ -36,6 +36,15 @@ test-native: host
 test-wine: win32 win32-loopback
 	@bash tests/run-all.sh wine
 
+# Every benchmark, then one table of each figure beside its reference (bench/run.sh).
+bench: host win32
+	@bash bench/run.sh
+
+# The long fuzz campaign: every target up to 10 million executions within a fixed total budget
+# (FND_FUZZ_BUDGET seconds, 3600), then executions and coverage per target.
+fuzz: host
+	@bash tests/fuzz/run.sh campaign
+
 # The main job: register the component in the test prefix and gather this PC's report. The
 # script installs and builds quietly itself (one line each; the log in full when it fails).
 report:

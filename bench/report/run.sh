@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The quick report (fndreport.exe --quick: every inventory member, no benchmark) under Wine,
+# timed from the shell, beside a bare `wine` start of a program that does nothing, with the
+# same warm wineserver. Prints figures only; it passes or fails nothing.
+#   bench/report/run.sh [runs]      (default 3; the best run of each side is shown)
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+: "${FND_ROOT:=$(cd "$here/../.." && pwd)}"
+: "${FND_BUILD:=build}"
+runs=${1:-3}
+bin="$FND_ROOT/$FND_BUILD/win32/bin"
+for f in "$bin/Fennodyne.dll" "$bin/fndreport.exe" "$bin/fndbare.exe"; do
+  [ -f "$f" ] || { echo "missing $f (make win32)"; exit 1; }
+done
+# shellcheck source=../../tests/wine/prefix.sh
+source "$FND_ROOT/tests/wine/prefix.sh"
+unset DISPLAY WAYLAND_DISPLAY
+fnd_prefix_ready || { echo "the Wine prefix could not be made"; exit 1; }
+wineserver -p
+trap 'wineserver -k >/dev/null 2>&1' EXIT
+fnd_install_component "$bin" >/dev/null 2>&1 || { echo "registering the component failed"; exit 1; }
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-};winebrowser.exe=d"
+out=$(mktemp -d)
+trap 'rm -rf "$out"; wineserver -k >/dev/null 2>&1' EXIT
+
+seconds() {  # command... : wall time in seconds of one run
+  local start end
+  start=$(date +%s.%N)
+  "$@" </dev/null >/dev/null 2>&1
+  end=$(date +%s.%N)
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
+}
+best() { tr ' ' '\n' | grep . | sort -g | head -1; }
+
+wine "$bin/fndbare.exe" </dev/null >/dev/null 2>&1  # the first start warms the server
+bare="" quick=""
+for _ in $(seq "$runs"); do
+  bare="$bare $(seconds wine "$bin/fndbare.exe")"
+  quick="$quick $(cd "$out" && seconds wine "$bin/fndreport.exe" --yes --quick --out "$(fnd_winpath "$out")")"
+done
+b=$(best <<<"$bare")
+q=$(best <<<"$quick")
+echo "quick report under Wine, seconds (best of $runs runs)"
+printf '%-14s %10s   runs:%s\n' "bare start" "$b" "$bare"
+printf '%-14s %10s   runs:%s\n' "quick report" "$q" "$quick"
+awk -v q="$q" -v b="$b" 'BEGIN { if (b > 0) printf "ratio quick report / bare start: %.1f\n", q / b }'
+[ -f "$out/report.json" ] || echo "note: the quick report wrote no report.json"
