@@ -33,6 +33,9 @@ class ComputerName;
 class Memory;
 class Storage;
 class Resources;
+class Aspi;
+class DeviceInterfaces;
+class Diagnostics;
 
 struct Machine {
     Registry* registry = nullptr;
@@ -55,6 +58,9 @@ struct Machine {
     Memory* memory = nullptr;
     Storage* storage = nullptr;
     Resources* resources = nullptr;
+    Aspi* aspi = nullptr;
+    DeviceInterfaces* deviceInterfaces = nullptr;
+    Diagnostics* diagnostics = nullptr;
 
     // Process-wide state of type T, created on first use and kept while the machine lives.
     // T must be default-constructible. Like the component's own process state it is not

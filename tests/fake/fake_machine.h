@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "fake/fake_cdrom.h"
 #include "fake/fake_firmware.h"
 #include "fake/fake_libraries.h"
 #include "fake/fake_memory.h"
@@ -54,6 +55,9 @@ struct FakeMachine : platform::Machine {
     Plugged<FakeBiosReader> fakeBiosReader{processes, tempFiles};
     Plugged<FakeProfile> fakeProfile{profile};
     Plugged<FakeComputerName> fakeComputerName{computerName};
+    Plugged<FakeAspi> fakeAspi{aspi, fakeLibraries};
+    Plugged<FakeDeviceInterfaces> fakeDeviceInterfaces{deviceInterfaces, fakeLibraries};
+    Plugged<FakeDiagnostics> fakeDiagnostics{diagnostics, fakeStorage};
 };
 
 }  // namespace fnd::fake

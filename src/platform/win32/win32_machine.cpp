@@ -9,6 +9,7 @@
 #include "platform/timing.h"
 #include "platform/ui.h"
 #include "platform/version.h"
+#include "platform/win32/win32_cdrom_areas.h"
 #include "platform/win32/win32_cpu_areas.h"
 #include "platform/win32/win32_firmware.h"
 #include "platform/win32/win32_memory.h"
@@ -42,6 +43,9 @@ Machine Wire() {
     m.computerName = &Win32ComputerName();
     m.storage = &Win32Storage();
     m.resources = &Win32Resources();
+    m.aspi = &Win32Aspi();
+    m.deviceInterfaces = &Win32DeviceInterfaces();
+    m.diagnostics = &Win32Diagnostics();
     return m;
 }
 
