@@ -29,9 +29,10 @@ test-native: host
 test-wine: win32
 	@bash tests/run-all.sh wine
 
-# The main job: register the component in the test prefix and gather this PC's report.
-report: win32
-	@FND_BUILD=$(BUILD) bash scripts/report.sh
+# The main job: register the component in the test prefix and gather this PC's report. The
+# script installs and builds quietly itself (one line each; the log in full when it fails).
+report:
+	@FND_BUILD=$(BUILD) JOBS=$(JOBS) bash scripts/report.sh
 
 clean:
 	rm -rf $(BUILD)

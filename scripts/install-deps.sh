@@ -17,12 +17,16 @@ packages=(
   fonts-wine fonts-liberation
   # independent decoders the tests compare against
   dmidecode hdparm
+  # the version resources of PE files, read on the host
+  python3-pefile
   # host memory copy bandwidth beside the memory benchmark
   mbw
   # the same file access pattern as the disk benchmark, natively
   fio
   # renders the report's web page in the Wine tests
   chromium
+  # a network namespace with loopback only for the tests that resolve names
+  util-linux iproute2
 )
 
 missing=()
@@ -32,6 +36,8 @@ for p in "${packages[@]}"; do
   fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+# --check: only say (by the exit code) whether anything is missing.
+[ "${1:-}" = --check ] && exit 1
 
 echo "Installing: ${missing[*]}"
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi

@@ -6,8 +6,34 @@ root=$PWD
 : "${FND_BUILD:=build}"
 bin=$root/$FND_BUILD/win32/bin
 out=$root/$FND_BUILD/report
-mkdir -p "$out"
-[ -x "$bin/fndreport.exe" ] || { echo "$bin/fndreport.exe is missing (make win32)" >&2; exit 1; }
+logs=$root/$FND_BUILD/logs
+mkdir -p "$out" "$logs"
+
+# step <what> <log> <command...>: one line while it runs; the log (without the build's progress
+# chatter) in full when it fails.
+step() {
+  local what=$1 log=$2
+  shift 2
+  echo "$what (log: ${log#"$root"/}) ..."
+  if ! "$@" >"$log" 2>&1 </dev/null; then
+    echo "$what failed:" >&2
+    grep -v -E '^(g?make\[[0-9]+\]: (Entering|Leaving) directory|\[ *[0-9]+%\] (Building|Linking|Built target|Generating))' \
+      "$log" >&2
+    exit 1
+  fi
+}
+
+build() {
+  cmake -S "$root" -B "$root/$FND_BUILD/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32.cmake" \
+    -DCMAKE_BUILD_TYPE=Release &&
+    cmake --build "$root/$FND_BUILD/win32" -j "${JOBS:-$(nproc)}"
+}
+
+if ! bash scripts/install-deps.sh --check; then
+  step "Installing the packages the build needs" "$logs/deps.log" bash scripts/install-deps.sh
+fi
+step "Building Fennodyne" "$logs/build.log" build
+[ -x "$bin/fndreport.exe" ] || { echo "$bin/fndreport.exe is missing after the build" >&2; exit 1; }
 
 # Consent is the person's, asked before anything is set up: on the terminal, or YES=1.
 agreed=${YES:-}
@@ -27,14 +53,17 @@ fi
 
 # shellcheck source=../tests/wine/prefix.sh
 source tests/wine/prefix.sh
+echo "Preparing the Wine prefix and registering the component ..."
 fnd_prefix_ready
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
-fnd_install_component "$bin"
+fnd_install_component "$bin" || { echo "Registering $bin/Fennodyne.dll failed" >&2; exit 1; }
 
 # Exit 4: a member brought the program down; the files then hold what came before it.
 rc=0
-(cd "$out" && wine "$bin/fndreport.exe" --yes) || rc=$?
+# Wine's own note that the Unix root drive has no volume label is no news to the person.
+(cd "$out" && wine "$bin/fndreport.exe" --yes 2> >(grep -v --line-buffered '^wine: Read access denied for device' >&2)) ||
+  rc=$?
 if [ -f "$out/report.json" ] && { [ "$rc" -eq 0 ] || [ "$rc" -eq 4 ]; }; then
   echo "Report: $out/report.txt, $out/report.json, $out/report.html"
 fi

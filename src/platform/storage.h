@@ -123,6 +123,13 @@ public:
     // failure.
     virtual std::uint32_t SetFilePointer(Handle file, std::int32_t distance, std::uint32_t origin) = 0;
 
+    // GetFileTime(file, &creation, &lastAccess, &lastWrite): the file's times in UTC.
+    virtual bool GetFileTime(Handle file, FileTime* creation, FileTime* lastAccess, FileTime* lastWrite) = 0;
+
+    // GetFileSize(file, &high): the low 32 bits of the size (0xFFFFFFFF on failure), the high
+    // ones in `*high` when it is given.
+    virtual std::uint32_t GetFileSize(Handle file, std::uint32_t* high) = 0;
+
     // CloseHandle of a file or device handle.
     virtual bool CloseHandle(Handle handle) = 0;
 

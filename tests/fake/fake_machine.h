@@ -8,9 +8,12 @@
 #include <utility>
 
 #include "fake/fake_cdrom.h"
+#include "fake/fake_file_version.h"
 #include "fake/fake_firmware.h"
 #include "fake/fake_libraries.h"
+#include "fake/fake_mapi.h"
 #include "fake/fake_memory.h"
+#include "fake/fake_probes.h"
 #include "fake/fake_processor.h"
 #include "fake/fake_registry.h"
 #include "fake/fake_resources.h"
@@ -55,6 +58,11 @@ struct FakeMachine : platform::Machine {
     Plugged<FakeBiosReader> fakeBiosReader{processes, tempFiles};
     Plugged<FakeProfile> fakeProfile{profile};
     Plugged<FakeComputerName> fakeComputerName{computerName};
+    Plugged<FakeMapi> fakeMapi{mapi, fakeLibraries};
+    Plugged<FakeFileVersionInfo> fakeFileVersionInfo{fileVersionInfo, fakeText};
+    Plugged<FakeFonts> fakeFonts{fonts};
+    Plugged<FakeSysRes> fakeSysRes{sysRes, fakeLibraries};
+    Plugged<FakeHostLookup> fakeHostLookup{hostLookup};
     Plugged<FakeAspi> fakeAspi{aspi, fakeLibraries};
     Plugged<FakeDeviceInterfaces> fakeDeviceInterfaces{deviceInterfaces, fakeLibraries};
     Plugged<FakeDiagnostics> fakeDiagnostics{diagnostics, fakeStorage};

@@ -88,6 +88,14 @@ void FakeStorage::AddFileData(const std::string& path, const std::vector<std::ui
 
 bool FakeStorage::Exists(const std::string& path) const { return entries_.count(Key(path)) != 0; }
 
+void FakeStorage::SetFileTimes(const std::string& path, platform::FileTime creation, platform::FileTime lastAccess,
+                               platform::FileTime lastWrite) {
+    Entry& e = entries_[Key(path)];
+    e.creation = creation;
+    e.lastAccess = lastAccess;
+    e.lastWrite = lastWrite;
+}
+
 std::vector<std::uint8_t> FakeStorage::FileData(const std::string& path) const {
     auto found = entries_.find(Key(path));
     if (found == entries_.end()) return {};
@@ -278,6 +286,29 @@ std::uint32_t FakeStorage::SetFilePointer(platform::Handle file, std::int32_t di
     }
     found->second.position = static_cast<std::uint32_t>(distance);
     return found->second.position;
+}
+
+bool FakeStorage::GetFileTime(platform::Handle file, platform::FileTime* creation, platform::FileTime* lastAccess,
+                              platform::FileTime* lastWrite) {
+    auto found = handles_.find(file);
+    if (found == handles_.end() || found->second.kind != Kind::File) return Fail(platform::kErrorInvalidHandle);
+    const Entry& e = entries_[found->second.path];
+    if (creation) *creation = e.creation;
+    if (lastAccess) *lastAccess = e.lastAccess;
+    if (lastWrite) *lastWrite = e.lastWrite;
+    return true;
+}
+
+std::uint32_t FakeStorage::GetFileSize(platform::Handle file, std::uint32_t* high) {
+    auto found = handles_.find(file);
+    if (found == handles_.end() || found->second.kind != Kind::File) {
+        Fail(platform::kErrorInvalidHandle);
+        return 0xFFFFFFFFu;
+    }
+    const Entry& e = entries_[found->second.path];
+    const std::uint64_t size = e.size;
+    if (high) *high = static_cast<std::uint32_t>(size >> 32);
+    return static_cast<std::uint32_t>(size);
 }
 
 bool FakeStorage::CloseHandle(platform::Handle handle) {

@@ -51,6 +51,10 @@ public:
     void AddFile(const std::string& path, std::uint64_t size);
     void AddFileData(const std::string& path, const std::vector<std::uint8_t>& data);
     bool Exists(const std::string& path) const;
+    // A file's times (UTC); a file added without them has kDefaultFileTime for all three.
+    void SetFileTimes(const std::string& path, platform::FileTime creation, platform::FileTime lastAccess,
+                      platform::FileTime lastWrite);
+    static constexpr platform::FileTime kDefaultFileTime{0x4CE5E000u, 0x01C12C94u};  // 2001-08-24 12:00:00
     std::vector<std::uint8_t> FileData(const std::string& path) const;
     // Files (not folders) whose name begins with `prefix` (upper-case compare).
     std::vector<std::string> FilesStartingWith(const std::string& prefix) const;
@@ -118,6 +122,9 @@ public:
     bool ReadFile(platform::Handle file, void* buffer, std::uint32_t size, std::uint32_t* done) override;
     bool WriteFile(platform::Handle file, const void* buffer, std::uint32_t size, std::uint32_t* done) override;
     std::uint32_t SetFilePointer(platform::Handle file, std::int32_t distance, std::uint32_t origin) override;
+    bool GetFileTime(platform::Handle file, platform::FileTime* creation, platform::FileTime* lastAccess,
+                     platform::FileTime* lastWrite) override;
+    std::uint32_t GetFileSize(platform::Handle file, std::uint32_t* high) override;
     bool CloseHandle(platform::Handle handle) override;
     bool DeleteFileA(const char* name) override;
     platform::Handle FindFirstFileA(const char* pattern, platform::FindData* data) override;
@@ -137,6 +144,9 @@ private:
         std::uint64_t size = 0;
         std::vector<std::uint8_t> data;  // when the contents matter (files written or added with data)
         bool hasData = false;
+        platform::FileTime creation = kDefaultFileTime;
+        platform::FileTime lastAccess = kDefaultFileTime;
+        platform::FileTime lastWrite = kDefaultFileTime;
     };
     enum class Kind { File, Vwin32, Smart, Volume };
     struct Open {

@@ -16,7 +16,8 @@ export FND_ROOT FND_BUILD
 export WINEPREFIX="$FND_ROOT/$FND_BUILD/wine/prefix"
 export WINEARCH=win32
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
+# winebrowser is off too: nothing run here may hand a link or a mailto: to a program outside Wine.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;winebrowser.exe=d;mscoree=;mshtml="
 
 # Bump when the setup below changes, so existing prefixes are made again.
 FND_PREFIX_STAMP_VERSION=2
@@ -38,7 +39,7 @@ _fnd_prefix_make() {
   mkdir -p "$(dirname "$WINEPREFIX")"
   : >"$log"
   _fnd_prefix_log "making $WINEPREFIX"
-  wineserver -k >/dev/null 2>&1
+  wineserver -k >/dev/null 2>&1 || true
   rm -rf "$WINEPREFIX"
   if ! wineboot -i </dev/null >>"$log" 2>&1; then
     _fnd_prefix_log "wineboot -i failed (see $log)"
@@ -67,7 +68,7 @@ _fnd_prefix_make() {
   fi
   printf '%s' "$FND_PREFIX_LABEL" >"$WINEPREFIX/drive_c/.windows-label"
   printf '%s' "$FND_PREFIX_SERIAL" >"$WINEPREFIX/drive_c/.windows-serial"
-  wineserver -k >/dev/null 2>&1
+  wineserver -k >/dev/null 2>&1 || true
   wineserver -w
   echo "$FND_PREFIX_STAMP_VERSION" >"$WINEPREFIX/.fnd-prefix-ready"
   _fnd_prefix_log "ready"

@@ -113,6 +113,11 @@ constexpr Member kDiskMembers[] = {
     {"nsCachePath", "BSTR", Hint::None},   {"nsCacheCurrent", "long", Hint::None},  {"nsCacheMax", "long", Hint::None},
     {"TypicalRole", "BSTR", Hint::None},
 };
+// Read for every hard disk drive in the drive walk.
+constexpr Member kDriveMembers[] = {
+    {"PartType", "BSTR", Hint::None}, {"VolName", "BSTR", Hint::None},
+    {"Size", "long", Hint::None},     {"Free", "long", Hint::None},
+};
 constexpr BenchPlan kDiskBenchmarks[] = {
     {"CachedSpeed", "float", "disk throughput, cached", "MB/s", 5, nullptr, nullptr},
     {"UncachedSpeed", "float", "disk throughput, uncached", "MB/s", 10, nullptr, nullptr},
@@ -404,7 +409,49 @@ public:
             t.rows.push_back(row);
         }
         c.tables.push_back(t);
+        Drives(c);
         Benchmarks(c, o, kDiskBenchmarks, std::size(kDiskBenchmarks));
+    }
+
+    // Every drive letter, through a disk object of its own so that the one above keeps its drive.
+    void Drives(ClassReport& c) {
+        Table t;
+        t.id = "drives";
+        t.title = "Drives";
+        t.walk = "a second disk object: DrivePath = \"X:\\\" for X = A ... Z, then DriveType, and for a hard disk "
+                 "PartType, VolName, Size and Free";
+        AutoObject o;
+        HRESULT created = o.Create(c.progid);
+        if (FAILED(created)) {
+            Answer a;
+            a.type = "IDispatch";
+            a.status = Status::Failed;
+            a.hr = created;
+            Started(t, a);
+            return c.tables.push_back(t);
+        }
+        for (char letter = 'A'; letter <= 'Z'; ++letter) {
+            const std::string root = std::string(1, letter) + ":\\";
+            Answer put = Put(o, "DrivePath", {}, Arg::Text(root));
+            if (letter == 'A' && !Started(t, put)) break;
+            Answer type = Get(o, "DriveType", "BSTR");
+            if (letter == 'A' && !Started(t, type)) break;
+            if (type.ok() && type.text == "No root directory") continue;
+            Table::Row row;
+            row.index = letter - 'A';
+            Answer path;
+            path.type = "BSTR";
+            path.status = Status::Ok;
+            path.kind = Kind::Text;
+            path.text = root;
+            row.cells.push_back({"DrivePath", path});
+            row.cells.push_back({"DriveType", type});
+            if (type.ok() && type.text == "Hard disk") {
+                for (const Member& m : kDriveMembers) row.cells.push_back({m.name, Get(o, m.name, m.type)});
+            }
+            t.rows.push_back(row);
+        }
+        c.tables.push_back(t);
     }
 
     void CdDrive(ClassReport& c, AutoObject& o) {

@@ -1,11 +1,15 @@
 // fndreport.exe: the diagnostic report of this PC, from what the Fennodyne component answers.
 //
 //   fndreport [--yes] [--quick] [--only CLASS,...] [--drive D:\] [--out DIR]
+//   fndreport --compare OLD.json NEW.json [--out DIR]
 //
 // It creates the component's objects by ProgID and reads their members by name through
 // IDispatch, as a page's script does. Writes report.txt (also on standard output),
 // report.json and report.html; progress goes to standard error.
-// Exit codes: 0 report written, 1 an output could not be written, 2 bad arguments,
+// --compare writes compare.txt (also on standard output) and compare.html: what changed
+// between two reports of this format, and each benchmark as a ratio new / old.
+// Exit codes: 0 report written, 1 an output could not be written, 2 bad arguments (or, with
+// --compare, a file that is not a report of this format),
 // 3 the component is not registered, 4 a member crashed the process (the report then holds
 // everything gathered before it and names the member).
 // With FNDREPORT_TRACE=1 in the environment every member call is named on standard error
@@ -31,6 +35,7 @@ constexpr const char* kProgram = "fndreport 1.0";
 void Usage(FILE* to) {
     std::fprintf(to,
                  "usage: fndreport [--yes] [--quick] [--only CLASS,...] [--drive D:\\] [--out DIR]\n"
+                 "       fndreport --compare OLD.json NEW.json [--out DIR]\n"
                  "\n"
                  "Gathers what the Fennodyne component knows about this PC and writes report.txt\n"
                  "(also shown here), report.json and report.html.\n"
@@ -41,7 +46,11 @@ void Usage(FILE* to) {
                  "  --only LIST    only these classes, separated by commas:\n"
                  "                 cpu,memory,disk,CDDrive,video,sound,sys,email\n"
                  "  --drive D:\\    the drive the disk class describes and measures\n"
-                 "  --out DIR      folder of the three files (default: the current folder)\n");
+                 "  --out DIR      folder of the three files (default: the current folder)\n"
+                 "  --compare OLD.json NEW.json\n"
+                 "                 compare two reports of this PC (hardware, software, settings and\n"
+                 "                 benchmarks as ratios new / old) into compare.txt and compare.html;\n"
+                 "                 gathers nothing\n");
 }
 
 bool Bad(const std::string& why) {
@@ -100,12 +109,19 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& help) {
         } else if (arg == "--drive") {
             if (!needValue()) return Bad("--drive needs a drive such as D:\\");
             if (!DriveRoot(value, o.drive)) return Bad("'" + value + "' is not a drive such as D:\\");
+        } else if (arg == "--compare" && !hasValue) {
+            if (i + 2 >= argc) return Bad("--compare needs two reports, OLD.json and NEW.json");
+            o.compare = {argv[i + 1], argv[i + 2]};
+            i += 2;
         } else if (arg == "--out") {
             if (!needValue() || value.empty()) return Bad("--out needs a folder");
             o.out = value;
         } else {
             return Bad("unknown argument '" + std::string(argv[i]) + "'");
         }
+    }
+    if (!o.compare.empty() && (o.yes || o.quick || !o.only.empty() || !o.drive.empty())) {
+        return Bad("--compare gathers nothing: it goes only with --out");
     }
     return true;
 }
@@ -189,6 +205,27 @@ DWORD WINAPI WatchBoxes(void* context) {
     return 0;
 }
 
+bool ReadFile(const std::string& path, std::string& content) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buffer[65536];
+    std::size_t n;
+    content.clear();
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) content.append(buffer, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+std::string OutFolder(const Options& o) {
+    std::string folder = o.out;
+    if (!folder.empty()) {
+        CreateDirectoryA(folder.c_str(), nullptr);
+        if (folder.back() != '\\' && folder.back() != '/') folder += "\\";
+    }
+    return folder;
+}
+
 bool WriteFile(const std::string& path, const std::string& content) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
@@ -198,11 +235,7 @@ bool WriteFile(const std::string& path, const std::string& content) {
 
 // Writes the three files and the text on standard output; false when a file failed.
 bool WriteOutputs(const Report& report) {
-    std::string folder = report.options.out;
-    if (!folder.empty()) {
-        CreateDirectoryA(folder.c_str(), nullptr);
-        if (folder.back() != '\\' && folder.back() != '/') folder += "\\";
-    }
+    const std::string folder = OutFolder(report.options);
     const std::string text = TextReport(report);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
@@ -252,6 +285,40 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
+// --compare: exit 2 when a file cannot be read or is not a report of this format.
+int RunCompare(const Options& o) {
+    JsonValue docs[2];
+    for (int k = 0; k < 2; ++k) {
+        std::string content, error;
+        if (!ReadFile(o.compare[k], content)) {
+            std::fprintf(stderr, "fndreport: %s cannot be read\n", o.compare[k].c_str());
+            return 2;
+        }
+        if (!ParseJson(content, docs[k], &error)) {
+            std::fprintf(stderr, "fndreport: %s is not a Fennodyne report (not JSON: %s)\n", o.compare[k].c_str(),
+                         error.c_str());
+            return 2;
+        }
+        if (!IsReport(docs[k], &error)) {
+            std::fprintf(stderr, "fndreport: %s is %s\n", o.compare[k].c_str(), error.c_str());
+            return 2;
+        }
+    }
+    const Comparison c = Compare(docs[0], docs[1]);
+    const std::string text = ComparisonText(c, o.compare[0], o.compare[1]);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    const std::string folder = OutFolder(o);
+    bool ok = WriteFile(folder + "compare.txt", text) &&
+              WriteFile(folder + "compare.html", ComparisonHtml(c, o.compare[0], o.compare[1]));
+    if (!ok) {
+        std::fprintf(stderr, "fndreport: cannot write compare.txt and compare.html in %s\n",
+                     folder.empty() ? "the current folder" : folder.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int Run(int argc, char** argv) {
     Report report;
     report.program = kProgram;
@@ -261,6 +328,7 @@ int Run(int argc, char** argv) {
         Usage(stdout);
         return 0;
     }
+    if (!report.options.compare.empty()) return RunCompare(report.options);
     setvbuf(stderr, nullptr, _IONBF, 0);
     auto progress = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
 
@@ -334,6 +402,7 @@ int Run(int argc, char** argv) {
     g_report = nullptr;
     report.notes = watch.seen;
     DeleteCriticalSection(&watch.lock);
+    AnalyseReport(report);
 
     int rc = WriteOutputs(report) ? 0 : 1;
     // The objects are gone; the module loaded for Enable3 can go as well.

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis.h"
 #include "automation.h"
 
 namespace fndreport {
@@ -72,6 +73,7 @@ struct Options {
     std::vector<std::string> only;  // empty: every class
     std::string drive;              // empty: the disk object's own default
     std::string out;                // folder of the outputs; empty: the current one
+    std::vector<std::string> compare;  // --compare OLD.json NEW.json: compare, gather nothing
 };
 
 struct Report {
@@ -85,7 +87,13 @@ struct Report {
     std::vector<std::string> notes;  // message boxes of the component, answered by the report
     std::string current;             // the member being called, "cpu.ClockFrequency"
     std::string crash;               // set when a member brought the process down
+    // The summary and findings, computed from the gathered answers once the gathering is over.
+    bool analysed = false;
+    Analysis analysis;
 };
+
+// Computes the summary and findings of a gathered report (from its own JSON document).
+void AnalyseReport(Report& report);
 
 // The eight classes in report order.
 extern const char* const kClassNames[8];

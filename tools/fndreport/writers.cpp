@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "analysis.h"
 #include "report.h"
 
 namespace fndreport {
@@ -101,28 +102,6 @@ std::string OneLine(const std::string& text) {
 
 // --- JSON ----------------------------------------------------------------------------------
 
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char ch : text) {
-        switch (ch) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (ch < 0x20 || ch == 0x7F) {
-                    char buffer[8];
-                    std::snprintf(buffer, sizeof buffer, "\\u%04x", ch);
-                    out += buffer;
-                } else {
-                    out += static_cast<char>(ch);
-                }
-        }
-    }
-    return out + "\"";
-}
-
 std::string JsonNumber(double value) {
     if (!std::isfinite(value)) return "null";
     char buffer[48];
@@ -134,10 +113,10 @@ std::string JsonNumber(double value) {
 class Obj {
 public:
     Obj& Raw(const std::string& key, const std::string& json) {
-        body_ += (body_.empty() ? "" : ",") + JsonString(key) + ":" + json;
+        body_ += (body_.empty() ? "" : ",") + JsonQuote(key) + ":" + json;
         return *this;
     }
-    Obj& Str(const std::string& key, const std::string& text) { return Raw(key, JsonString(text)); }
+    Obj& Str(const std::string& key, const std::string& text) { return Raw(key, JsonQuote(text)); }
     Obj& Bool(const std::string& key, bool value) { return Raw(key, value ? "true" : "false"); }
     Obj& Num(const std::string& key, double value) { return Raw(key, JsonNumber(value)); }
     std::string Done() const { return "{" + body_ + "}"; }
@@ -207,7 +186,7 @@ std::string JsonAnswer(const Answer& a) {
     }
     o.Str("status", "ok");
     switch (a.kind) {
-        case Kind::Text: o.Raw("value", a.null ? "null" : JsonString(a.text)); break;
+        case Kind::Text: o.Raw("value", a.null ? "null" : JsonQuote(a.text)); break;
         case Kind::Integer: o.Raw("value", std::to_string(a.integer)); break;
         case Kind::Real:
             o.Num("value", a.real);
@@ -229,7 +208,7 @@ std::string JsonTable(const Table& t) {
         o.Str("status", "ok");
     }
     std::vector<std::string> columns;
-    for (const std::string& c : t.Columns()) columns.push_back(JsonString(c));
+    for (const std::string& c : t.Columns()) columns.push_back(JsonQuote(c));
     o.Raw("columns", JsonArray(columns));
     std::vector<std::string> rows;
     for (const Table::Row& row : t.rows) {
@@ -272,29 +251,14 @@ std::string JsonClass(const ClassReport& c) {
     for (const Benchmark& b : c.benchmarks) benchmarks.Raw(b.member, JsonBenchmark(b));
     o.Raw("benchmarks", benchmarks.Done());
     std::vector<std::string> notes;
-    for (const std::string& n : c.notes) notes.push_back(JsonString(n));
+    for (const std::string& n : c.notes) notes.push_back(JsonQuote(n));
     o.Raw("notes", JsonArray(notes));
     return o.Done();
 }
 
 // --- HTML ----------------------------------------------------------------------------------
 
-std::string Html(const std::string& text) {
-    std::string out;
-    for (char ch : text) {
-        switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            case '\n': out += "<br>"; break;
-            case '\r': break;
-            default: out += ch;
-        }
-    }
-    return out;
-}
+std::string Html(const std::string& text) { return HtmlEscape(text); }
 
 std::string HtmlCell(const Answer& a, Hint hint = Hint::None) {
     if (a.ok()) {
@@ -329,6 +293,22 @@ p.note, p.walk { color: #555; font-size: 0.85em; margin: 0.2em 0; }
 .bar.na .fill { background: #ccc; }
 .bar .label { font-size: 0.75em; text-align: center; margin-top: 0.3em; }
 .bar .value { font-size: 0.8em; font-weight: bold; margin-bottom: 0.2em; text-align: center; }
+.first-screen { display: flex; gap: 1em; align-items: flex-start; }
+.first-screen h2 { margin-top: 0.3em; }
+.summary-box { flex: 2 1 0; }
+.findings-box { flex: 1 1 0; }
+.summary-cols { column-count: 2; column-gap: 0.8em; }
+.summary-table { width: 100%; break-inside: avoid; margin: 0 0 0.5em; }
+.summary-table td, .summary-table th { font-size: 0.8em; padding: 0.1em 0.4em; }
+.summary-table tr.summary-head th { background: #dde6f5; }
+.summary-table td.label { color: #444; width: 7em; }
+.finding { font-size: 0.8em; padding: 0.25em 0.5em; margin-bottom: 0.3em; border-left: 4px solid #999; background: #fff; }
+.finding.found { border-color: #c60; background: #fff4e8; }
+.finding.clear { border-color: #393; }
+.finding.unjudged { border-color: #999; color: #555; }
+.finding ul { margin: 0.2em 0 0.1em 1.2em; padding: 0; }
+.finding .from { color: #777; font-size: 0.9em; }
+table.meta td, table.meta th { font-size: 0.8em; padding: 0.1em 0.4em; }
 )";
 
 std::string HtmlTable(const Table& t) {
@@ -418,6 +398,7 @@ std::string TextReport(const Report& r) {
     if (!r.consentNote.empty()) out += "            " + r.consentNote + "\n";
     for (const std::string& n : r.notes) out += "Note:       " + n + "\n";
     if (!r.crash.empty()) out += "CRASH:      the process crashed in " + r.crash + "; nothing after it was gathered.\n";
+    if (r.analysed) out += "\n" + AnalysisText(r.analysis);
 
     for (const ClassReport& c : r.classes) {
         std::string head = c.name + " (" + c.progid + ")";
@@ -469,7 +450,7 @@ std::string TextReport(const Report& r) {
 std::string JsonReport(const Report& r) {
     Obj options;
     std::vector<std::string> only;
-    for (const std::string& o : r.options.only) only.push_back(JsonString(o));
+    for (const std::string& o : r.options.only) only.push_back(JsonQuote(o));
     options.Bool("yes", r.options.yes).Bool("quick", r.options.quick).Raw("only", JsonArray(only));
     options.Str("drive", r.options.drive);
     Obj consent;
@@ -478,11 +459,13 @@ std::string JsonReport(const Report& r) {
     Obj classes;
     for (const ClassReport& c : r.classes) classes.Raw(c.name, JsonClass(c));
     std::vector<std::string> notes;
-    for (const std::string& n : r.notes) notes.push_back(JsonString(n));
+    for (const std::string& n : r.notes) notes.push_back(JsonQuote(n));
     Obj top;
-    top.Str("report", "Fennodyne diagnostic report").Str("program", r.program).Str("generated", r.generated);
-    top.Str("component", r.module).Raw("options", options.Done()).Raw("consent", consent.Done());
-    top.Bool("gathered", r.consent != Consent::Refused).Raw("classes", classes.Done()).Raw("notes", JsonArray(notes));
+    top.Str("report", kReportTitle).Num("format_version", kReportFormat).Str("program", r.program);
+    top.Str("generated", r.generated).Str("component", r.module).Raw("options", options.Done());
+    top.Raw("consent", consent.Done()).Bool("gathered", r.consent != Consent::Refused);
+    if (r.analysed) top.Raw("summary", SummaryJson(r.analysis)).Raw("findings", FindingsJson(r.analysis));
+    top.Raw("classes", classes.Done()).Raw("notes", JsonArray(notes));
     if (!r.crash.empty()) top.Str("crash", r.crash);
     return Indented(top.Done()) + "\n";
 }
@@ -491,11 +474,11 @@ std::string HtmlReport(const Report& r) {
     std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
     out += "<title>Fennodyne diagnostic report " + Html(r.generated) + "</title>\n<style>" + kStyle + "</style>\n";
     out += "</head>\n<body>\n<h1>Fennodyne diagnostic report</h1>\n";
-    out += "<table class=\"summary\">\n";
-    out += "<tr><th>Generated</th><td>" + Html(r.generated) + "</td></tr>\n";
-    out += "<tr><th>Program</th><td>" + Html(r.program) + "</td></tr>\n";
-    out += "<tr><th>Component</th><td>" + Html(r.module) + "</td></tr>\n";
-    out += "<tr><th>Options</th><td>" + Html(OptionText(r.options)) + "</td></tr>\n</table>\n";
+    std::string meta = "<table class=\"meta\">\n";
+    meta += "<tr><th>Generated</th><td>" + Html(r.generated) + "</td></tr>\n";
+    meta += "<tr><th>Program</th><td>" + Html(r.program) + "</td></tr>\n";
+    meta += "<tr><th>Component</th><td>" + Html(r.module) + "</td></tr>\n";
+    meta += "<tr><th>Options</th><td>" + Html(OptionText(r.options)) + "</td></tr>\n</table>\n";
     out += std::string("<p id=\"consent\" class=\"consent") + (r.consent == Consent::Refused ? " refused" : "") +
            "\" data-consent=\"" + Html(ConsentName(r.consent)) + "\"><b>Consent: " + Html(ConsentName(r.consent)) +
            ".</b> " + Html(ConsentText(r.consent));
@@ -506,6 +489,9 @@ std::string HtmlReport(const Report& r) {
         out += "<p id=\"crash\" class=\"consent refused\"><b>The process crashed in " + Html(r.crash) +
                ".</b> Nothing after it was gathered.</p>\n";
     }
+    // What a technician reads first fills the first screen; the run's details follow.
+    if (r.analysed) out += AnalysisHtml(r.analysis);
+    out += meta;
 
     out += HtmlBars(r);
     for (const ClassReport& c : r.classes) {
@@ -546,6 +532,14 @@ std::string HtmlReport(const Report& r) {
     }
     if (r.consent == Consent::Refused) out += "<p class=\"note\">Nothing was gathered.</p>\n";
     return out + "</body>\n</html>\n";
+}
+
+void AnalyseReport(Report& report) {
+    JsonValue doc;
+    report.analysed = false;
+    if (!ParseJson(JsonReport(report), doc)) return;
+    report.analysis = Analyze(doc);
+    report.analysed = true;
 }
 
 }  // namespace fndreport

@@ -11,8 +11,11 @@
 #include "platform/version.h"
 #include "platform/win32/win32_cdrom_areas.h"
 #include "platform/win32/win32_cpu_areas.h"
+#include "platform/win32/win32_file_version.h"
 #include "platform/win32/win32_firmware.h"
+#include "platform/win32/win32_mail.h"
 #include "platform/win32/win32_memory.h"
+#include "platform/win32/win32_probe_areas.h"
 #include "platform/win32/win32_resources.h"
 #include "platform/win32/win32_storage.h"
 
@@ -43,6 +46,11 @@ Machine Wire() {
     m.computerName = &Win32ComputerName();
     m.storage = &Win32Storage();
     m.resources = &Win32Resources();
+    m.mapi = &Win32Mapi();
+    m.fileVersionInfo = &Win32FileVersionInfo();
+    m.fonts = &Win32Fonts();
+    m.sysRes = &Win32SysRes();
+    m.hostLookup = &Win32HostLookup();
     m.aspi = &Win32Aspi();
     m.deviceInterfaces = &Win32DeviceInterfaces();
     m.diagnostics = &Win32Diagnostics();

@@ -98,6 +98,22 @@ public:
         return ::SetFilePointer(ToHandle(file), distance, nullptr, origin);
     }
 
+    bool GetFileTime(Handle file, FileTime* creation, FileTime* lastAccess, FileTime* lastWrite) override {
+        FILETIME c{}, a{}, w{};
+        if (!::GetFileTime(ToHandle(file), &c, &a, &w)) return false;
+        if (creation) *creation = FileTime{c.dwLowDateTime, c.dwHighDateTime};
+        if (lastAccess) *lastAccess = FileTime{a.dwLowDateTime, a.dwHighDateTime};
+        if (lastWrite) *lastWrite = FileTime{w.dwLowDateTime, w.dwHighDateTime};
+        return true;
+    }
+
+    std::uint32_t GetFileSize(Handle file, std::uint32_t* high) override {
+        DWORD h = 0;
+        const DWORD low = ::GetFileSize(ToHandle(file), &h);
+        if (high) *high = h;
+        return low;
+    }
+
     bool CloseHandle(Handle handle) override { return ::CloseHandle(ToHandle(handle)) != FALSE; }
 
     bool DeleteFileA(const char* name) override { return ::DeleteFileA(name) != FALSE; }

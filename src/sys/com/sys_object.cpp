@@ -5,9 +5,13 @@
 #include "frame/com/dual_object.h"
 #include "frame/consent.h"
 #include "smbios/smbios.h"
+#include "sys/browser_settings.h"
 #include "sys/com/sys_site.h"
+#include "sys/config_probes.h"
+#include "sys/file_info.h"
 #include "sys/identity.h"
 #include "sys/script_sleep.h"
+#include "sys/windows_version.h"
 
 namespace fnd::com {
 namespace {
@@ -80,23 +84,56 @@ public:
         return Gathered(pVal, [this] { return AnsiToBstr(ReadBiosId(kit())); });
     }
 
-    // Windows version: not built yet, E_NOTIMPL.
-    STDMETHODIMP get_OSVersion(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_WindowsInstallDate(DATE *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_OSProductType(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP WindowsVersion(BSTR, BSTR *) override { return E_NOTIMPL; }
+    // Windows version.
+    STDMETHODIMP get_OSVersion(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(WindowsVersionText(machine(), "OSVersion")); });
+    }
+    STDMETHODIMP get_WindowsInstallDate(DATE* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<DATE>(WindowsInstallDate(kit())); });
+    }
+    STDMETHODIMP get_OSProductType(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(WindowsVersionText(machine(), "ProductType")); });
+    }
+    // A null item from script is the empty name, which matches no item.
+    STDMETHODIMP WindowsVersion(BSTR item, BSTR* pVal) override {
+        return Gathered(pVal, [&] { return AnsiToBstr(WindowsVersionText(machine(), BstrToAnsi(item).c_str())); });
+    }
 
-    // File information: not built yet, E_NOTIMPL.
-    STDMETHODIMP get_FilePath(short, BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP put_FilePath(short, BSTR) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileName(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP put_FileName(BSTR) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileVersion(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileTime(DATE *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileSize(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileProductName(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileCompanyName(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FileDescription(BSTR *) override { return E_NOTIMPL; }
+    // File information. An absent BSTR value is the empty text.
+    STDMETHODIMP get_FilePath(short, BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(file_.Path()); });
+    }
+    STDMETHODIMP put_FilePath(short flags, BSTR value) override {
+        if (!Gate()) return E_FAIL;
+        file_.SetPath(flags, BstrToAnsi(value));
+        return S_OK;
+    }
+    STDMETHODIMP get_FileName(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(file_.Name()); });
+    }
+    STDMETHODIMP put_FileName(BSTR value) override {
+        if (!Gate()) return E_FAIL;
+        file_.SetName(BstrToAnsi(value));
+        return S_OK;
+    }
+    STDMETHODIMP get_FileVersion(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(file_.FileVersion()); });
+    }
+    STDMETHODIMP get_FileTime(DATE* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<DATE>(file_.LastWriteDate()); });
+    }
+    STDMETHODIMP get_FileSize(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(file_.Size()); });
+    }
+    STDMETHODIMP get_FileProductName(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(file_.VersionString("ProductName")); });
+    }
+    STDMETHODIMP get_FileCompanyName(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(file_.VersionString("CompanyName")); });
+    }
+    STDMETHODIMP get_FileDescription(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(file_.VersionString("FileDescription")); });
+    }
 
     // Application inventory: not built yet, E_NOTIMPL.
     STDMETHODIMP get_InstalledApps(BSTR *) override { return E_NOTIMPL; }
@@ -108,28 +145,66 @@ public:
     STDMETHODIMP get_RunningAppsOnly(LONG *) override { return E_NOTIMPL; }
     STDMETHODIMP put_RunningAppsOnly(LONG) override { return E_NOTIMPL; }
 
-    // System configuration probes: not built yet, E_NOTIMPL.
-    STDMETHODIMP get_NumFonts(short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_flags(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_isLaptop(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FloppyFastBoot(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_PagingDrive(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_MinPagingFileSize(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_MaxPagingFileSize(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_MaxPhysPage(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_MinFileCache(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_MaxFileCache(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FreeSystemResources(short, short *) override { return E_NOTIMPL; }
+    // System configuration probes.
+    STDMETHODIMP get_NumFonts(short* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<short>(NumFonts(kit())); });
+    }
+    STDMETHODIMP get_flags(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(ConfigFlags(kit())); });
+    }
+    STDMETHODIMP get_isLaptop(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(IsLaptop(kit())); });
+    }
+    STDMETHODIMP get_FloppyFastBoot(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(FloppyFastBoot(kit())); });
+    }
+    STDMETHODIMP get_PagingDrive(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(PagingDrive(kit())); });
+    }
+    STDMETHODIMP get_MinPagingFileSize(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(MinPagingFileSize(kit())); });
+    }
+    STDMETHODIMP get_MaxPagingFileSize(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(MaxPagingFileSize(kit())); });
+    }
+    STDMETHODIMP get_MaxPhysPage(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(MaxPhysPage(kit())); });
+    }
+    STDMETHODIMP get_MinFileCache(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(MinFileCache(kit())); });
+    }
+    STDMETHODIMP get_MaxFileCache(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(MaxFileCache(kit())); });
+    }
+    STDMETHODIMP get_FreeSystemResources(short i, short* pVal) override {
+        return Gathered(pVal, [this, i] { return static_cast<short>(FreeSystemResources(kit(), i)); });
+    }
 
-    // Browser and network settings: not built yet, E_NOTIMPL.
-    STDMETHODIMP get_IERestricted(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_AureateVersion(short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_RWin(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_IPAddress(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_IEFlags(short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_IEProxyServer(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_IEAutoConfigURL(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_BHOs(BSTR *) override { return E_NOTIMPL; }
+    // Browser and network settings.
+    STDMETHODIMP get_IERestricted(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(IeRestricted(kit())); });
+    }
+    STDMETHODIMP get_AureateVersion(short* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<short>(AdvertisingComponentVersion(kit())); });
+    }
+    STDMETHODIMP get_RWin(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(ReceiveWindow(kit())); });
+    }
+    STDMETHODIMP get_IPAddress(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(HostIpAddress(kit())); });
+    }
+    STDMETHODIMP get_IEFlags(short* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<short>(IeFlags(kit())); });
+    }
+    STDMETHODIMP get_IEProxyServer(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(IeProxyServer(kit())); });
+    }
+    STDMETHODIMP get_IEAutoConfigURL(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(IeAutoConfigUrl(kit())); });
+    }
+    STDMETHODIMP get_BHOs(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(BrowserHelperObjects(kit())); });
+    }
 
     // Devices and monitors: not built yet, E_NOTIMPL.
     STDMETHODIMP DeviceInfo(int, short *) override { return E_NOTIMPL; }
@@ -159,6 +234,8 @@ private:
     // The site lock for the consent prompts themselves: a page outside the allowed hosts
     // never sees a prompt.
     bool PageMayAsk() { return SiteLockAllows(machine(), HostingPage().c_str()); }
+
+    FileInfo file_{kit()};  // the file of the file information members
 };
 
 }  // namespace

@@ -35,6 +35,45 @@ fi
 ok report-html-render
 /usr/bin/python3 "$(dirname "$0")/../report/html_dom.py" "$tmp/dom.html" "$tmp/report.html" "$tmp/report.json"
 
+# The first screen of a 1280 x 800 window holds the summary and every finding: the page with a
+# script added that records where they stand.
+first_h=800
+sed 's#</body>#<script>(function(){var out=[];var put=function(name,e){var b=e.getBoundingClientRect();'\
+'out.push(name+"="+Math.round(b.top)+","+Math.round(b.bottom)+","+Math.round(b.right));};'\
+'var s=document.getElementById("summary"),f=document.getElementById("findings");if(s)put("summary",s);if(f)put("findings",f);'\
+'document.querySelectorAll(".summary-table").forEach(function(e){put("section:"+e.getAttribute("data-section"),e);});'\
+'document.querySelectorAll(".finding").forEach(function(e){put("finding:"+e.getAttribute("data-finding"),e);});'\
+'document.body.setAttribute("data-layout",out.join(";"));})();</script></body>#' "$tmp/report.html" >"$tmp/layout.html"
+timeout -k 5 90 "$browser" "${flags[@]}" --window-size=1280,$first_h --dump-dom "file://$tmp/layout.html" \
+  >"$tmp/layout-dom.html" 2>>"$tmp/chromium.log"
+layout=$(grep -o 'data-layout="[^"]*"' "$tmp/layout-dom.html" | head -n 1 | sed 's/^data-layout="//; s/"$//')
+/usr/bin/python3 - "$layout" "$first_h" <<'PY'
+import sys
+layout, height = sys.argv[1], int(sys.argv[2])
+boxes = {}
+for part in filter(None, layout.split(";")):
+    name, _, v = part.partition("=")
+    boxes[name] = [int(x) for x in v.split(",")]
+if "summary" not in boxes or "findings" not in boxes:
+    print("not ok report-html-first-screen: no summary or findings box in %r" % layout[:200])
+    sys.exit(0)
+findings = [n for n in boxes if n.startswith("finding:")]
+sections = [n for n in boxes if n.startswith("section:")]
+late = [n for n in findings + sections if boxes[n][1] > height or boxes[n][2] > 1280]
+if len(findings) != 9 or not sections or late:
+    print("not ok report-html-first-screen: %d findings, %d summary sections; beyond %d x 1280: %s" %
+          (len(findings), len(sections), height, ", ".join("%s %r" % (n, boxes[n]) for n in late)))
+else:
+    print("ok report-html-first-screen (summary ends at %d px, findings at %d px)" % (boxes["summary"][1], boxes["findings"][1]))
+PY
+timeout -k 5 90 "$browser" "${flags[@]}" --window-size=1280,$first_h --screenshot="$artifacts/report-first-screen.png" \
+  "$page" >>"$tmp/chromium.log" 2>&1
+if [ -s "$artifacts/report-first-screen.png" ]; then
+  ok "report-html-first-screen-shot ($artifacts/report-first-screen.png)"
+else
+  not_ok report-html-first-screen-shot "no screenshot: $(tail -n 2 "$tmp/chromium.log" | tr '\n' ' ')"
+fi
+
 shot="$artifacts/report.png"
 rm -f "$shot"
 timeout -k 5 90 "$browser" "${flags[@]}" --window-size=1280,3000 --screenshot="$shot" "$page" \

@@ -1,0 +1,421 @@
+// The report's summary, findings and comparison over report documents made of crafted answers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fndreport/analysis.h"
+
+namespace fndreport {
+namespace {
+
+// --- a small builder of report.json documents -------------------------------------------------
+
+std::string Num(double v) { return "{\"type\":\"long\",\"status\":\"ok\",\"value\":" + std::to_string(v) + "}"; }
+std::string Str(const std::string& t) { return "{\"type\":\"BSTR\",\"status\":\"ok\",\"value\":" + JsonQuote(t) + "}"; }
+std::string NotImpl() { return "{\"type\":\"long\",\"status\":\"not available\",\"hresult\":\"0x80004001\",\"error\":\"E_NOTIMPL\"}"; }
+
+using Cells = std::vector<std::pair<std::string, std::string>>;  // column -> answer JSON
+
+struct ClassDoc {
+    explicit ClassDoc(std::string n) : name(std::move(n)) {}
+    std::string name;
+    Cells members;
+    std::vector<std::pair<std::string, std::string>> lists;       // id -> list JSON
+    std::vector<std::pair<std::string, std::string>> benchmarks;  // member -> benchmark JSON
+
+    ClassDoc& Member(const std::string& m, const std::string& answer) {
+        members.push_back({m, answer});
+        return *this;
+    }
+    ClassDoc& List(const std::string& id, const std::vector<Cells>& rows) {
+        std::string r;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            std::string values;
+            for (const auto& c : rows[i]) values += (values.empty() ? "" : ",") + JsonQuote(c.first) + ":" + c.second;
+            r += (i ? "," : "") + std::string("{\"index\":") + std::to_string(i) + ",\"values\":{" + values + "}}";
+        }
+        lists.push_back({id, "{\"title\":\"t\",\"status\":\"ok\",\"columns\":[],\"rows\":[" + r + "]}"});
+        return *this;
+    }
+    ClassDoc& FailedList(const std::string& id) {
+        lists.push_back({id, "{\"title\":\"t\",\"status\":\"not available\",\"start\":" + NotImpl() + ",\"rows\":[]}"});
+        return *this;
+    }
+    ClassDoc& Bench(const std::string& m, const std::string& answer, const std::string& unit = "MHz") {
+        benchmarks.push_back({m, "{\"title\":\"" + m + " test\",\"unit\":\"" + unit + "\",\"result\":" + answer + "}"});
+        return *this;
+    }
+    std::string Json() const {
+        auto object = [](const std::vector<std::pair<std::string, std::string>>& items) {
+            std::string o;
+            for (const auto& i : items) o += (o.empty() ? "" : ",") + JsonQuote(i.first) + ":" + i.second;
+            return "{" + o + "}";
+        };
+        return "{\"progid\":\"Fennodyne." + name + "\",\"members\":" + object(members) + ",\"lists\":" + object(lists) +
+               ",\"benchmarks\":" + object(benchmarks) + "}";
+    }
+};
+
+std::string ReportText(const std::vector<ClassDoc>& classes, int format = kReportFormat) {
+    std::string c;
+    for (const ClassDoc& k : classes) c += (c.empty() ? "" : ",") + JsonQuote(k.name) + ":" + k.Json();
+    return "{\"report\":\"Fennodyne diagnostic report\",\"format_version\":" + std::to_string(format) +
+           ",\"generated\":\"2026-12-22 10:00:00\",\"classes\":{" + c + "}}";
+}
+
+JsonValue Parse(const std::string& text) {
+    JsonValue v;
+    std::string error;
+    EXPECT_TRUE(ParseJson(text, v, &error)) << error << "\n" << text;
+    return v;
+}
+
+const Finding& FindingOf(const Analysis& a, const std::string& id) {
+    auto it = std::find_if(a.findings.begin(), a.findings.end(), [&](const Finding& f) { return f.id == id; });
+    if (it == a.findings.end()) {
+        static Finding none;
+        ADD_FAILURE() << "no finding " << id;
+        return none;
+    }
+    return *it;
+}
+
+ClassDoc Disk(double sizeMb, double freeMb) {
+    ClassDoc d("disk");
+    d.Member("DrivePath", Str("C:\\")).Member("TempPath", Str("C:\\TEMP\\"));
+    d.List("drives", {{{"DrivePath", Str("C:\\")}, {"DriveType", Str("Hard disk")}, {"Size", Num(sizeMb)},
+                       {"Free", Num(freeMb)}}});
+    return d;
+}
+
+Cells Device(const std::string& cls, const std::string& product, double problem) {
+    return {{"DeviceClass", Str(cls)}, {"DeviceProduct", Str(product)}, {"DeviceProblem", Num(problem)}};
+}
+
+Cells App(const std::string& file, const std::string& from) {
+    return {{"FileName", Str(file)}, {"RunFrom", Str(from)}};
+}
+
+// --- every finding fires on its condition, stays quiet otherwise, and says when it cannot judge
+
+struct FindingCase {
+    const char* name;
+    std::vector<ClassDoc> classes;
+    const char* finding;
+    Verdict verdict;
+    const char* detail;  // a text one of the details holds (or the sentence, when there is none)
+};
+
+class Findings : public ::testing::TestWithParam<FindingCase> {};
+
+TEST_P(Findings, VerdictAndWhatGaveIt) {
+    const FindingCase& c = GetParam();
+    const Analysis a = Analyze(Parse(ReportText(c.classes)));
+    const Finding& f = FindingOf(a, c.finding);
+    EXPECT_EQ(VerdictName(f.verdict), std::string(VerdictName(c.verdict))) << f.text;
+    EXPECT_FALSE(f.sources.empty());
+    std::string all = f.text;
+    for (const std::string& d : f.details) all += "\n" + d;
+    EXPECT_NE(all.find(c.detail), std::string::npos) << all;
+    if (c.verdict != Verdict::Found) {
+        EXPECT_TRUE(f.details.empty()) << all;
+    }
+}
+
+const FindingCase kFindingCases[] = {
+    {"DeviceWithProblem",
+     {ClassDoc("sys").List("devices", {Device("Display", "Card", 28), Device("Net", "Nic", 0)})},
+     "device-problems", Verdict::Found, "Display, Card: problem code 28"},
+    {"DevicesWithoutProblem",
+     {ClassDoc("sys").List("devices", {Device("Net", "Nic", 0), Device("", "", -1)})},
+     "device-problems", Verdict::Clear, "None of the 2 devices"},
+    {"DeviceListNotBuilt", {ClassDoc("sys").FailedList("devices")}, "device-problems", Verdict::Unjudged,
+     "not available (E_NOTIMPL)"},
+    {"DeviceListNotGathered", {ClassDoc("cpu")}, "device-problems", Verdict::Unjudged, "not gathered"},
+    {"FlagsMmioAndPaging", {ClassDoc("sys").Member("flags", Num(0x42))}, "flags", Verdict::Found,
+     "paging is turned off"},
+    {"FlagsMmioNamed", {ClassDoc("sys").Member("flags", Num(0x42))}, "flags", Verdict::Found, "Mmio=0"},
+    {"FlagsUnknownBit", {ClassDoc("sys").Member("flags", Num(0x100))}, "flags", Verdict::Found, "0x100"},
+    {"FlagsNone", {ClassDoc("sys").Member("flags", Num(0))}, "flags", Verdict::Clear, "None of the settings"},
+    {"FlagsNotBuilt", {ClassDoc("sys").Member("flags", NotImpl())}, "flags", Verdict::Unjudged,
+     "sys.flags is not available (E_NOTIMPL)"},
+    {"RestrictedScripting", {ClassDoc("sys").Member("IERestricted", Num(0x80))}, "restricted-zone", Verdict::Found,
+     "active scripting"},
+    {"RestrictedJava", {ClassDoc("sys").Member("IERestricted", Num(0x1))}, "restricted-zone", Verdict::Found,
+     "Java permissions"},
+    {"RestrictedLocked", {ClassDoc("sys").Member("IERestricted", Num(0))}, "restricted-zone", Verdict::Clear,
+     "allows none"},
+    {"DriveNearlyFull", {Disk(1000, 99)}, "low-free-space", Verdict::Found, "C:\\: 99 MB free of 1000 MB (10 %)"},
+    {"DriveAtTenPercent", {Disk(1000, 100)}, "low-free-space", Verdict::Clear, "10 % or more"},
+    {"DriveWithoutWalkUsesTheDiskObject",
+     {ClassDoc("disk").Member("DrivePath", Str("D:\\")).Member("Size", Num(1000)).Member("Free", Num(5))},
+     "low-free-space", Verdict::Found, "D:\\: 5 MB free"},
+    {"DriveSizesNotBuilt", {ClassDoc("disk").Member("Size", NotImpl()).Member("Free", NotImpl())}, "low-free-space",
+     Verdict::Unjudged, "disk.Size is not available"},
+    {"RecycleBinLarge", {Disk(1000, 500).Member("RecycleCurrent", Num(150 * 1024))}, "recycle-bin", Verdict::Found,
+     "150 MB, 15 %"},
+    {"RecycleBinSmall", {Disk(1000, 500).Member("RecycleCurrent", Num(50 * 1024))}, "recycle-bin", Verdict::Clear,
+     "50 MB, 5 %"},
+    {"NoRecycleBin", {Disk(1000, 500).Member("RecycleCurrent", Num(-1))}, "recycle-bin", Verdict::Clear,
+     "no recycle bin on C:"},
+    {"RecycleBinDriveUnknown",
+     {ClassDoc("disk").Member("DrivePath", Str("E:\\")).Member("RecycleCurrent", Num(10)).List("drives", {})},
+     "recycle-bin", Verdict::Unjudged, "size of the drive of E:\\"},
+    {"TempFolderLarge", {Disk(100, 50).Member("TempFileUsage", Num(10 * 1024))}, "temp-folder", Verdict::Found,
+     "10 MB, 10 %"},
+    {"TempFolderSmall", {Disk(1000, 50).Member("TempFileUsage", Num(10 * 1024))}, "temp-folder", Verdict::Clear,
+     "10 MB, 1 %"},
+    {"TempFolderNotBuilt", {Disk(1000, 50).Member("TempFileUsage", NotImpl())}, "temp-folder", Verdict::Unjudged,
+     "disk.TempFileUsage"},
+    {"StartupFromRunKey",
+     {ClassDoc("sys").List("applications", {App("C:\\A\\a.exe", "RunKeys"), App("C:\\B\\b.exe", "Desktop")})},
+     "startup-programs", Verdict::Found, "C:\\A\\a.exe (RunKeys)"},
+    {"StartupFromWinIni", {ClassDoc("sys").List("applications", {App("C:\\W\\w.exe", "WinIni")})},
+     "startup-programs", Verdict::Found, "(WinIni)"},
+    {"NoStartupPrograms", {ClassDoc("sys").List("applications", {App("C:\\B\\b.exe", "StartMenu")})},
+     "startup-programs", Verdict::Clear, "None of the 1 applications"},
+    {"EmptyApplicationList", {ClassDoc("sys").List("applications", {})}, "startup-programs", Verdict::Unjudged,
+     "list is empty"},
+    {"ClockOnStep", {ClassDoc("cpu").Member("ClockFrequency", Num(2400))}, "processor-clock", Verdict::Clear,
+     "24 x 100.0 MHz"},
+    {"ClockOffStep", {ClassDoc("cpu").Member("ClockFrequency", Num(2445))}, "processor-clock", Verdict::Found,
+     "1.8 % from 24 x 100.0 MHz"},
+    {"ClockOnThirdStep", {ClassDoc("cpu").Member("ClockFrequency", Num(733))}, "processor-clock", Verdict::Clear,
+     "11 x 66.7 MHz"},
+    {"ClockMeasuredFarFromReported",
+     {ClassDoc("cpu").Member("ClockFrequency", Num(2400)).Bench("TestClockFrequency", Num(2000))},
+     "processor-clock", Verdict::Found, "measured clock, 2000 MHz"},
+    {"ClockMeasuredClose",
+     {ClassDoc("cpu").Member("ClockFrequency", Num(2400)).Bench("TestClockFrequency", Num(2398))},
+     "processor-clock", Verdict::Clear, "bus step"},
+    {"ClockZero", {ClassDoc("cpu").Member("ClockFrequency", Num(0))}, "processor-clock", Verdict::Unjudged, "0 MHz"},
+    {"SlotsFree", {ClassDoc("memory").Member("MemorySlots", Num(4)).Member("FreeMemorySlots", Num(2))},
+     "free-memory-slots", Verdict::Found, "2 of 4 memory slots are free"},
+    {"SlotsFull", {ClassDoc("memory").Member("MemorySlots", Num(2)).Member("FreeMemorySlots", Num(0))},
+     "free-memory-slots", Verdict::Clear, "All 2"},
+    {"NoSlotsListed", {ClassDoc("memory").Member("MemorySlots", Num(0)).Member("FreeMemorySlots", Num(0))},
+     "free-memory-slots", Verdict::Unjudged, "no memory slots"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Report, Findings, ::testing::ValuesIn(kFindingCases),
+                         [](const ::testing::TestParamInfo<FindingCase>& info) { return std::string(info.param.name); });
+
+TEST(ReportFindings, EveryFindingIsUnjudgedInAnEmptyReport) {
+    const Analysis a = Analyze(Parse(ReportText({})));
+    ASSERT_EQ(a.findings.size(), 9u);
+    for (const Finding& f : a.findings) {
+        EXPECT_EQ(f.verdict, Verdict::Unjudged) << f.id << ": " << f.text;
+        EXPECT_EQ(f.text.rfind("Could not be judged: ", 0), 0u) << f.id;
+    }
+}
+
+// --- the summary ------------------------------------------------------------------------------
+
+const SummaryLine* LineOf(const Analysis& a, const std::string& section, const std::string& label) {
+    for (const SummarySection& s : a.summary) {
+        if (s.id != section) continue;
+        for (const SummaryLine& l : s.lines) {
+            if (l.label == label) return &l;
+        }
+    }
+    return nullptr;
+}
+
+TEST(ReportSummary, LinesCarryTheAnswersAndTheirSources) {
+    ClassDoc sys("sys");
+    sys.Member("make", Str("Acme")).Member("model", Str("Box 9")).Member("BIOS", Str(" "));
+    sys.Member("WindowsVersion(\"FullName\")", Str("Windows XP Pro SP1"));
+    ClassDoc cpu("cpu");
+    cpu.Member("CPUDesc", Str("Intel Pentium III")).Member("ClockFrequency", Num(733)).Member("L1Cache", Num(32));
+    cpu.Member("L2Cache", Num(256)).Bench("IntSpeed", Num(1250), "thousand Dhrystones/s");
+    ClassDoc video("video");
+    video.Member("VidHoriz", Num(1024)).Member("VidVert", Num(768)).Member("VidBpp", Num(16));
+    const Analysis a = Analyze(Parse(ReportText({sys, cpu, Disk(2000, 500), video})));
+
+    struct Expect {
+        const char* section;
+        const char* label;
+        const char* value;
+        bool known;
+    } expected[] = {
+        {"machine", "Make", "Acme", true},
+        {"machine", "BIOS", "(empty)", true},
+        {"machine", "Serial number", "sys.serial not gathered", false},
+        {"windows", "Version", "Windows XP Pro SP1", true},
+        {"processor", "Clock", "733 MHz", true},
+        {"processor", "Caches", "L1 32 KB, L2 256 KB", true},
+        {"drives", "C:\\", "Hard disk, 2000 MB, 500 MB free (25 %)", true},
+        {"display", "Mode", "1024 x 768, 16 bits per pixel", true},
+        {"display", "Adapter", "video.VideoDesc not gathered", false},
+        {"benchmarks", "IntSpeed test", "1250 thousand Dhrystones/s", true},
+    };
+    for (const Expect& e : expected) {
+        const SummaryLine* l = LineOf(a, e.section, e.label);
+        ASSERT_NE(l, nullptr) << e.section << "/" << e.label;
+        EXPECT_EQ(l->value, e.value) << e.section << "/" << e.label;
+        EXPECT_EQ(l->known, e.known) << e.section << "/" << e.label;
+        EXPECT_FALSE(l->sources.empty()) << e.section << "/" << e.label;
+    }
+}
+
+TEST(ReportSummary, AVersionItemNotReadSaysWhyTheItemListFailed) {
+    ClassDoc sys("sys");
+    sys.Member("WindowsVersion(\"*\")", NotImpl());
+    const Analysis a = Analyze(Parse(ReportText({sys})));
+    const SummaryLine* l = LineOf(a, "windows", "Version");
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->value, "sys.WindowsVersion(\"FullName\") not available (E_NOTIMPL)");
+}
+
+TEST(ReportSummary, JsonOfTheAnalysisParses) {
+    const Analysis a = Analyze(Parse(ReportText({Disk(1000, 10)})));
+    JsonValue summary, findings;
+    ASSERT_TRUE(ParseJson(SummaryJson(a), summary));
+    ASSERT_TRUE(ParseJson(FindingsJson(a), findings));
+    ASSERT_NE(summary.Path({"drives", "lines"}), nullptr);
+    ASSERT_EQ(findings.items.size(), a.findings.size());
+    EXPECT_EQ(findings.items[3].Find("verdict")->text, "found");
+}
+
+// --- comparison -------------------------------------------------------------------------------
+
+TEST(ReportCompare, ChangesByCategoryAndBenchmarkRatios) {
+    ClassDoc sysOld("sys"), sysNew("sys");
+    sysOld.Member("flags", Num(0)).Member("make", Str("Acme")).Member("OSVersion", Str("5.1"));
+    sysOld.List("applications", {App("C:\\A\\a.exe", "RunKeys")});
+    sysNew.Member("flags", Num(0x40)).Member("make", Str("Acme")).Member("OSVersion", Str("5.1"));
+    sysNew.List("applications", {App("C:\\B\\b.exe", "Desktop"), App("C:\\A\\a.exe", "RunKeys")});
+    ClassDoc cpuOld("cpu"), cpuNew("cpu");
+    cpuOld.Member("nCPUs", Num(1)).Bench("IntSpeed", Num(1000), "x").Bench("CpuLoad", NotImpl(), "%");
+    cpuNew.Member("nCPUs", Num(2)).Bench("IntSpeed", Num(1500), "x").Bench("CpuLoad", Num(5), "%");
+
+    const Comparison c = Compare(Parse(ReportText({cpuOld, sysOld})), Parse(ReportText({cpuNew, sysNew})));
+    auto find = [&](const std::string& key) -> const Change* {
+        for (const Change& ch : c.changes) {
+            if (ch.key == key) return &ch;
+        }
+        return nullptr;
+    };
+    const Change* flags = find("sys.flags");
+    ASSERT_NE(flags, nullptr);
+    EXPECT_EQ(flags->category, "Settings");
+    EXPECT_EQ(flags->before, "0");
+    EXPECT_EQ(flags->after, "64");
+    const Change* cpus = find("cpu.nCPUs");
+    ASSERT_NE(cpus, nullptr);
+    EXPECT_EQ(cpus->category, "Hardware");
+    // A new application is added, the one that moved in the list is not a change.
+    const Change* added = find("sys.applications[C:\\B\\b.exe / Desktop].FileName");
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(added->added);
+    EXPECT_EQ(added->category, "Software");
+    EXPECT_EQ(find("sys.applications[C:\\A\\a.exe / RunKeys].FileName"), nullptr);
+    EXPECT_EQ(find("sys.make"), nullptr);
+    // Hardware first, then software, then settings.
+    EXPECT_EQ(c.changes.front().category, "Hardware");
+    EXPECT_EQ(c.changes.back().category, "Settings");
+
+    ASSERT_EQ(c.benchmarks.size(), 2u);
+    EXPECT_TRUE(c.benchmarks[0].hasRatio);
+    EXPECT_DOUBLE_EQ(c.benchmarks[0].ratio, 1.5);
+    EXPECT_FALSE(c.benchmarks[1].hasRatio);  // the old run has no result
+    const std::string text = ComparisonText(c, "old.json", "new.json");
+    EXPECT_NE(text.find("sys.flags: 0 -> 64"), std::string::npos) << text;
+    EXPECT_NE(text.find("1.500"), std::string::npos) << text;
+}
+
+TEST(ReportCompare, RemovedItemsAreListed) {
+    ClassDoc before("sys"), after("sys");
+    before.Member("BHOs", Str("Helper"));
+    const Comparison c = Compare(Parse(ReportText({before})), Parse(ReportText({after})));
+    ASSERT_EQ(c.changes.size(), 1u);
+    EXPECT_TRUE(c.changes[0].removed);
+    EXPECT_EQ(c.changes[0].before, "Helper");
+}
+
+struct NotReportCase {
+    const char* name;
+    std::string text;
+    const char* why;
+};
+
+class NotAReport : public ::testing::TestWithParam<NotReportCase> {};
+
+TEST_P(NotAReport, IsRefusedWithWhatItIs) {
+    JsonValue doc;
+    ASSERT_TRUE(ParseJson(GetParam().text, doc));
+    std::string error;
+    EXPECT_FALSE(IsReport(doc, &error));
+    EXPECT_NE(error.find(GetParam().why), std::string::npos) << error;
+}
+
+const NotReportCase kNotReports[] = {
+    {"OtherDocument", "{\"name\":\"x\"}", "not a Fennodyne report"},
+    {"Array", "[1,2]", "not a Fennodyne report"},
+    {"EarlierFormat", "{\"report\":\"Fennodyne diagnostic report\",\"classes\":{}}", "earlier format"},
+    {"LaterFormat", ReportText({}, kReportFormat + 1), "a report of format 3"},
+};
+INSTANTIATE_TEST_SUITE_P(Report, NotAReport, ::testing::ValuesIn(kNotReports),
+                         [](const ::testing::TestParamInfo<NotReportCase>& info) { return std::string(info.param.name); });
+
+TEST(ReportCompare, AReportOfThisFormatIsAccepted) {
+    std::string error;
+    EXPECT_TRUE(IsReport(Parse(ReportText({})), &error)) << error;
+}
+
+// --- the JSON reader --------------------------------------------------------------------------
+
+struct BadJsonCase {
+    const char* name;
+    std::string text;
+};
+
+class BadJson : public ::testing::TestWithParam<BadJsonCase> {};
+
+TEST_P(BadJson, IsRefused) {
+    JsonValue v;
+    std::string error;
+    EXPECT_FALSE(ParseJson(GetParam().text, v, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(v.is(JsonValue::Type::Null));
+}
+
+const BadJsonCase kBadJson[] = {
+    {"Empty", ""},
+    {"TrailingText", "{} x"},
+    {"UnterminatedString", "\"abc"},
+    {"MissingColon", "{\"a\" 1}"},
+    {"TrailingComma", "[1,]"},
+    {"BareWord", "nul"},
+    {"ControlCharacterInString", std::string("\"a\x01\"")},
+    {"BadEscape", "\"\\x\""},
+    {"ShortUnicodeEscape", "\"\\u12\""},
+    {"LoneMinus", "-"},
+    {"TooDeep", std::string(100, '[') + std::string(100, ']')},
+};
+INSTANTIATE_TEST_SUITE_P(Report, BadJson, ::testing::ValuesIn(kBadJson),
+                         [](const ::testing::TestParamInfo<BadJsonCase>& info) { return std::string(info.param.name); });
+
+TEST(ReportJson, EscapesAndSurrogatesBecomeUtf8) {
+    JsonValue v;
+    ASSERT_TRUE(ParseJson(R"(["a\"b\\\n", "\u00e9", "\ud83d\ude00", "\ud800x", -1.5e2, true, null])", v));
+    ASSERT_EQ(v.items.size(), 7u);
+    EXPECT_EQ(v.items[0].text, "a\"b\\\n");
+    EXPECT_EQ(v.items[1].text, "\xC3\xA9");
+    EXPECT_EQ(v.items[2].text, "\xF0\x9F\x98\x80");
+    EXPECT_EQ(v.items[3].text, "\xEF\xBF\xBDx");  // a lone surrogate is U+FFFD
+    EXPECT_DOUBLE_EQ(v.items[4].number, -150.0);
+    EXPECT_TRUE(v.items[5].boolean);
+    EXPECT_TRUE(v.items[6].is(JsonValue::Type::Null));
+    // What JsonQuote writes reads back the same.
+    JsonValue back;
+    const std::string odd = std::string("tab\tquote\"ctl\x02\x7F");
+    ASSERT_TRUE(ParseJson(JsonQuote(odd), back));
+    EXPECT_EQ(back.text, odd);
+}
+
+}  // namespace
+}  // namespace fndreport

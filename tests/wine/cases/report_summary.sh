@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# The report's summary and findings against the real component: every summary line shows what
+# the members it names answered in the same run, every finding says which answers gave it and
+# is found, clear or "could not be judged"; --compare of two reports of this prefix lists a
+# setting changed between them, and refuses with exit 2 a file that is not a report or is of
+# another format.
+source "$(dirname "$0")/../lib.sh"
+need_bin report-summary fndreport.exe
+py=/usr/bin/python3
+tmp=$FND_WINE_TMP/report_summary
+rm -rf "$tmp"
+mkdir -p "$tmp"
+exe="$FND_BIN/fndreport.exe"
+# The setting changed between the two runs of the comparison: the user's temporary folder
+# (GetTempPathA reads TMP, then TEMP).
+env_key='HKCU\Environment'
+declare -A saved_type saved_data
+for var in TMP TEMP; do
+  line=$(wine reg query "$env_key" /v "$var" </dev/null 2>/dev/null | tr -d '\r' | grep -E "^ +$var +REG_")
+  saved_type[$var]=$(awk '{print $2}' <<<"$line")
+  saved_data[$var]=$(sed -E "s/^ +$var +REG_[A-Z_]+ +//" <<<"$line")
+done
+set_temp() {  # folder
+  for var in TMP TEMP; do
+    wine reg add "$env_key" /v "$var" /t REG_SZ /d "$1" /f </dev/null >/dev/null 2>&1
+  done
+}
+restore_temp() {
+  for var in TMP TEMP; do
+    if [ -n "${saved_type[$var]}" ]; then
+      wine reg add "$env_key" /v "$var" /t "${saved_type[$var]}" /d "${saved_data[$var]}" /f </dev/null >/dev/null 2>&1
+    else
+      wine reg delete "$env_key" /v "$var" /f </dev/null >/dev/null 2>&1
+    fi
+  done
+}
+trap restore_temp EXIT
+
+run() {  # dir args...
+  local dir=$1
+  shift
+  mkdir -p "$dir"
+  (cd "$dir" && timeout -k 5 240 wine "$exe" "$@" </dev/null >stdout.txt 2>stderr.txt)
+  echo $? >"$dir/rc"
+  tr -d '\r' <"$dir/stdout.txt" >"$dir/stdout"
+}
+
+run "$tmp/a" --yes --quick
+if [ "$(cat "$tmp/a/rc")" != 0 ] || [ ! -s "$tmp/a/report.json" ]; then
+  not_ok report-summary "fndreport --yes --quick exited with $(cat "$tmp/a/rc")"
+  exit 1
+fi
+
+"$py" - "$tmp/a/report.json" "$tmp/a/stdout" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1], encoding="utf-8"))
+text = open(sys.argv[2], encoding="utf-8", errors="replace").read()
+results = []
+def check(name, cond, why=""):
+    print(("ok " if cond else "not ok ") + name + ("" if cond else ": " + why))
+
+check("report-summary-format", d.get("format_version") == 2, "format_version %r" % d.get("format_version"))
+summary, findings = d.get("summary"), d.get("findings")
+check("report-summary-present", isinstance(summary, dict) and isinstance(findings, list), "no summary or findings")
+if not isinstance(summary, dict) or not isinstance(findings, list):
+    sys.exit(0)
+want = ["machine", "windows", "processor", "memory", "drives", "disks", "display", "optical", "sound", "benchmarks"]
+check("report-summary-sections", list(summary) == want, "sections %r" % list(summary))
+
+def member(source):
+    cls, name = source.split(".", 1)
+    return d["classes"].get(cls, {}).get("members", {}).get(name)
+
+def plain(a):
+    v = a.get("value")
+    if a.get("type") == "DATE": return a.get("text", "")
+    if v is None: return ""
+    if isinstance(v, float) and v.is_integer(): v = int(v)
+    return str(v)
+
+# Every line from one plain member shows that member's answer, or why there is none.
+bad, seen = [], 0
+for sid, section in summary.items():
+    for line in section["lines"]:
+        if len(line["sources"]) != 1: continue
+        a = member(line["sources"][0])
+        if a is None: continue
+        seen += 1
+        if a["status"] == "ok":
+            shown = plain(a).strip() or "(empty)"
+            if sid == "windows" and line["label"] == "Installed": shown = shown.split(" ")[0]
+            if not line["known"] or not line["value"].startswith(shown):
+                bad.append("%s/%s: %r for %r" % (sid, line["label"], line["value"], shown))
+        elif line["known"] or a.get("error", a.get("hresult", "?")) not in line["value"]:
+            bad.append("%s/%s: %r for a failed %s" % (sid, line["label"], line["value"], line["sources"][0]))
+check("report-summary-members (%d lines)" % seen, seen >= 8 and not bad, "; ".join(bad) or "only %d lines" % seen)
+
+def line(section, label):
+    for l in summary[section]["lines"]:
+        if l["label"] == label: return l
+cpu = d["classes"]["cpu"]["members"]
+l = line("processor", "Caches")
+check("report-summary-caches", l and l["value"] == "L1 %d KB, L2 %d KB" % (cpu["L1Cache"]["value"], cpu["L2Cache"]["value"]),
+      repr(l))
+drives = d["classes"]["disk"]["lists"]["drives"]["rows"]
+bad = []
+for row in drives:
+    v = row["values"]
+    l = line("drives", v["DrivePath"]["value"])
+    if l is None:
+        bad.append("no line for " + v["DrivePath"]["value"]); continue
+    if "Size" in v and v["Size"]["status"] == "ok" and v["Size"]["value"] > 0:
+        part = "%d MB, %d MB free" % (v["Size"]["value"], v["Free"]["value"])
+        if part not in l["value"]: bad.append("%s: %r lacks %r" % (v["DrivePath"]["value"], l["value"], part))
+check("report-summary-drives (%d)" % len(drives), drives and not bad, "; ".join(bad) or "no drives walked")
+bench = [b for c in d["classes"].values() for b in c["benchmarks"].values()]
+check("report-summary-benchmarks", len(summary["benchmarks"]["lines"]) == len(bench) and
+      all(l["value"] == "skipped (--quick)" for l in summary["benchmarks"]["lines"]), repr(summary["benchmarks"]["lines"]))
+
+ids = [f["id"] for f in findings]
+check("report-findings-all", ids == ["device-problems", "flags", "restricted-zone", "low-free-space", "recycle-bin",
+                                     "temp-folder", "startup-programs", "processor-clock", "free-memory-slots"], repr(ids))
+bad = [f["id"] for f in findings if f["verdict"] not in ("found", "clear", "could not be judged") or not f["sources"]
+       or (f["verdict"] == "could not be judged") != f["text"].startswith("Could not be judged: ")]
+check("report-findings-verdicts", not bad, repr(bad))
+# The drive finding is judged from the drives this run walked.
+f = findings[3]
+check("report-findings-drives-judged", f["verdict"] != "could not be judged", f["text"])
+check("report-summary-text-first", text.find("Summary\n") < text.find("Findings\n") < text.find("cpu (Fennodyne.cpu)")
+      and text.find("Summary\n") > 0, "order in report.txt")
+PY
+
+# --compare: the same PC with the user's temporary folder moved between two runs.
+set_temp 'C:\windows\temp'
+run "$tmp/b" --yes --quick
+restore_temp
+run "$tmp/c" --compare "$(winpath "$tmp/a/report.json")" "$(winpath "$tmp/b/report.json")" --out "$(winpath "$tmp/c")"
+settings=$(sed -n '/^Settings$/,/^Benchmarks/p' "$tmp/c/stdout")
+if [ "$(cat "$tmp/c/rc")" = 0 ] && grep -qiF 'disk.TempPath: ' <<<"$settings" &&
+  grep -qiF -- '-> C:\windows\temp\' <<<"$settings" && [ -s "$tmp/c/compare.html" ] &&
+  grep -q 'data-category="Settings"' "$tmp/c/compare.html"; then
+  ok report-compare-change
+else
+  not_ok report-compare-change "exit $(cat "$tmp/c/rc"); settings: $(head -c 400 <<<"$settings" | tr '\n' ' ')"
+fi
+if grep -q '^Benchmarks (ratio new / old)' "$tmp/c/stdout" && ! grep -q 'cpu.ClockFrequency:' "$tmp/c/stdout"; then
+  ok report-compare-sections
+else
+  not_ok report-compare-sections "$(head -c 600 "$tmp/c/stdout")"
+fi
+
+# Files that are not reports of this format: a clear error and exit 2.
+echo '{"name": "not a report"}' >"$tmp/other.json"
+echo 'not json at all' >"$tmp/text.json"
+sed 's/"format_version": 2/"format_version": 1/' "$tmp/a/report.json" >"$tmp/old.json"
+for bad in other text old missing; do
+  run "$tmp/bad-$bad" --compare "$(winpath "$tmp/a/report.json")" "$(winpath "$tmp/$bad.json")"
+  err=$(tr -d '\r' <"$tmp/bad-$bad/stderr.txt")
+  case $bad in
+    other | text) want="is not a Fennodyne report" ;;
+    old) want="a report of format 1; this program reads format 2" ;;
+    missing) want="cannot be read" ;;
+  esac
+  if [ "$(cat "$tmp/bad-$bad/rc")" = 2 ] && grep -qF "$want" <<<"$err"; then
+    ok "report-compare-refuses-$bad"
+  else
+    not_ok "report-compare-refuses-$bad" "exit $(cat "$tmp/bad-$bad/rc"): $err"
+  fi
+done
