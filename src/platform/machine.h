@@ -43,6 +43,9 @@ class Icmp;
 class ProcessThreads;
 class SetupApi;
 class Multimedia;
+class Aspi;
+class DeviceInterfaces;
+class Diagnostics;
 
 struct Machine {
     Registry* registry = nullptr;
@@ -75,6 +78,9 @@ struct Machine {
     ProcessThreads* processThreads = nullptr;
     SetupApi* setupApi = nullptr;
     Multimedia* multimedia = nullptr;
+    Aspi* aspi = nullptr;
+    DeviceInterfaces* deviceInterfaces = nullptr;
+    Diagnostics* diagnostics = nullptr;
 
     // Process-wide state of type T, created on first use and kept while the machine lives.
     // T must be default-constructible. Like the component's own process state it is not

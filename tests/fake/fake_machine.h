@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "fake/fake_cdrom.h"
 #include "fake/fake_file_version.h"
 #include "fake/fake_firmware.h"
 #include "fake/fake_libraries.h"
@@ -71,6 +72,9 @@ struct FakeMachine : platform::Machine {
     Plugged<FakeProcessThreads> fakeProcessThreads{processThreads};
     Plugged<FakeSetupApi> fakeSetupApi{setupApi, fakeLibraries};
     Plugged<FakeMultimedia> fakeMultimedia{multimedia, fakeTiming};
+    Plugged<FakeAspi> fakeAspi{aspi, fakeLibraries};
+    Plugged<FakeDeviceInterfaces> fakeDeviceInterfaces{deviceInterfaces, fakeLibraries};
+    Plugged<FakeDiagnostics> fakeDiagnostics{diagnostics, fakeStorage};
 };
 
 }  // namespace fnd::fake

@@ -9,6 +9,7 @@
 #include "platform/timing.h"
 #include "platform/ui.h"
 #include "platform/version.h"
+#include "platform/win32/win32_cdrom_areas.h"
 #include "platform/win32/win32_cpu_areas.h"
 #include "platform/win32/win32_file_version.h"
 #include "platform/win32/win32_firmware.h"
@@ -58,6 +59,9 @@ Machine Wire() {
     m.processThreads = &Win32ProcessThreads();
     m.setupApi = &Win32SetupApi();
     m.multimedia = &Win32Multimedia();
+    m.aspi = &Win32Aspi();
+    m.deviceInterfaces = &Win32DeviceInterfaces();
+    m.diagnostics = &Win32Diagnostics();
     return m;
 }
 
