@@ -1,15 +1,16 @@
-// Device interfaces of a class through the setup API ("setupapi.dll", loaded at run time):
+// Device interfaces of a class through the setup API ("setupapi.dll", loaded at run time;
+// platform/setup_api.h has the device list and its properties):
 // the entry points found with Libraries::GetProcAddress are called here through their addresses.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/libraries.h"
+#include "platform/setup_api.h"  // kSetupApiLibrary, kDigcfPresent, kErrorInsufficientBuffer
 #include "platform/types.h"
 
 namespace fnd::platform {
 
-constexpr const char* kSetupApiLibrary = "setupapi.dll";
 constexpr const char* kSetupDiGetClassDevsName = "SetupDiGetClassDevsA";
 constexpr const char* kSetupDiDestroyDeviceInfoListName = "SetupDiDestroyDeviceInfoList";
 constexpr const char* kSetupDiEnumDeviceInterfacesName = "SetupDiEnumDeviceInterfaces";
@@ -26,11 +27,8 @@ struct Guid {
 // GUID_DEVINTERFACE_CDROM {53F56308-B6BF-11D0-94F2-00A0C91EFB8B}.
 constexpr Guid kGuidDevinterfaceCdrom = {0x53F56308u, 0xB6BF, 0x11D0, {0x94, 0xF2, 0x00, 0xA0, 0xC9, 0x1E, 0xFB, 0x8B}};
 
-// SetupDiGetClassDevsA flags.
-constexpr std::uint32_t kDigcfPresent = 0x02;
+// SetupDiGetClassDevsA flag for device interfaces (beside kDigcfPresent).
 constexpr std::uint32_t kDigcfDeviceInterface = 0x10;
-
-constexpr long kErrorInsufficientBuffer = 122;
 
 // SP_DEVICE_INTERFACE_DATA (28 bytes on 32-bit Windows).
 struct DeviceInterfaceData {
