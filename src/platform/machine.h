@@ -33,6 +33,8 @@ class ComputerName;
 class Memory;
 class Storage;
 class Resources;
+class DisplayDevices;
+class Graphics;
 
 struct Machine {
     Registry* registry = nullptr;
@@ -55,6 +57,8 @@ struct Machine {
     Memory* memory = nullptr;
     Storage* storage = nullptr;
     Resources* resources = nullptr;
+    DisplayDevices* displayDevices = nullptr;
+    Graphics* graphics = nullptr;
 
     // Process-wide state of type T, created on first use and kept while the machine lives.
     // T must be default-constructible. Like the component's own process state it is not

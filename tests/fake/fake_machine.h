@@ -7,7 +7,9 @@
 
 #include <utility>
 
+#include "fake/fake_display_devices.h"
 #include "fake/fake_firmware.h"
+#include "fake/fake_graphics.h"
 #include "fake/fake_libraries.h"
 #include "fake/fake_memory.h"
 #include "fake/fake_processor.h"
@@ -54,6 +56,8 @@ struct FakeMachine : platform::Machine {
     Plugged<FakeBiosReader> fakeBiosReader{processes, tempFiles};
     Plugged<FakeProfile> fakeProfile{profile};
     Plugged<FakeComputerName> fakeComputerName{computerName};
+    Plugged<FakeDisplayDevices> fakeDisplayDevices{displayDevices, fakeLibraries};
+    Plugged<FakeGraphics> fakeGraphics{graphics};
 };
 
 }  // namespace fnd::fake

@@ -10,6 +10,7 @@
 #include "platform/ui.h"
 #include "platform/version.h"
 #include "platform/win32/win32_cpu_areas.h"
+#include "platform/win32/win32_display.h"
 #include "platform/win32/win32_firmware.h"
 #include "platform/win32/win32_memory.h"
 #include "platform/win32/win32_resources.h"
@@ -42,6 +43,8 @@ Machine Wire() {
     m.computerName = &Win32ComputerName();
     m.storage = &Win32Storage();
     m.resources = &Win32Resources();
+    m.displayDevices = &Win32DisplayDevices();
+    m.graphics = &Win32Graphics();
     return m;
 }
 

@@ -3,6 +3,7 @@
 #include "frame/com/bstr.h"
 #include "frame/com/class_table.h"
 #include "frame/com/dual_object.h"
+#include "video/display.h"
 
 namespace fnd::com {
 namespace {
@@ -11,12 +12,27 @@ class VideoObject final : public DualObject<VideoObject, Ivideo, &IID_Ivideo> {
 public:
     explicit VideoObject(IUnknown* outer) : DualObject(outer) {}
 
+    // Never a null string: an empty description is an empty BSTR.
+    STDMETHODIMP get_VideoDesc(BSTR* pVal) override {
+        return Gathered(pVal, [this] {
+            BSTR text = AnsiToBstr(video::VideoDescription(kit()));
+            return text ? text : SysAllocString(L"");
+        });
+    }
     // Members not built yet answer E_NOTIMPL.
-    STDMETHODIMP get_VideoDesc(BSTR *) override { return E_NOTIMPL; }
     STDMETHODIMP get_VidSpeed(float *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_VidHoriz(short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_VidVert(short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_VidBpp(short *) override { return E_NOTIMPL; }
+    STDMETHODIMP get_VidHoriz(short* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<short>(video::ScreenWidth(machine(), caps_)); });
+    }
+    STDMETHODIMP get_VidVert(short* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<short>(video::ScreenHeight(machine(), caps_)); });
+    }
+    STDMETHODIMP get_VidBpp(short* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<short>(video::ScreenDepth(machine(), caps_)); });
+    }
+
+private:
+    video::DisplayCaps caps_;
 };
 
 }  // namespace

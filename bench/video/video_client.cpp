@@ -1,0 +1,191 @@
+// A client of the video class under Wine: opens the consent gate through the exported Enable3,
+// creates Fennodyne.video and prints the members asked for, one "Name=value" line each
+// ("Name=!0x80004005" for a failed call).
+//
+//   videoclient.exe <path of Fennodyne.dll> <member>...
+//
+// Members: VideoDesc VidHoriz VidVert VidBpp VidSpeed, and the program's own:
+//   system.caps     the screen's HORZRES, VERTRES and BITSPIXEL × PLANES read here;
+//   system.gdi      the process's count of GDI objects;
+//   VidSpeed.watch  VidSpeed while a second thread looks for the test window: whether it was
+//                   seen during the call and whether it is left afterwards, and the GDI object
+//                   count before and after the call;
+//   raw             the plain rate of the drawing the test times: PatBlt and BitBlt of the
+//                   whole work area in a top-most window, in millions of pixels per second.
+#include <windows.h>
+#include <oleauto.h>
+
+#include <cstdio>
+#include <string>
+
+#include "Fennodyne_h.h"
+#include "wine/component_client.h"
+
+namespace {
+
+std::string Narrow(BSTR text) {
+    if (!text) return std::string();
+    const int length = WideCharToMultiByte(CP_ACP, 0, text, SysStringLen(text), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, SysStringLen(text), &out[0], length, nullptr, nullptr);
+    return out;
+}
+
+void PrintText(const char* name, HRESULT hr, BSTR value) {
+    if (FAILED(hr))
+        std::printf("%s=!0x%08lX\n", name, static_cast<unsigned long>(hr));
+    else if (!value)
+        std::printf("%s=(null)\n", name);
+    else
+        std::printf("%s=%s\n", name, Narrow(value).c_str());
+    SysFreeString(value);
+}
+
+template <class T>
+void PrintNumber(const char* name, HRESULT hr, T value, const char* format) {
+    if (FAILED(hr)) {
+        std::printf("%s=!0x%08lX\n", name, static_cast<unsigned long>(hr));
+        return;
+    }
+    std::printf("%s=", name);
+    std::printf(format, value);
+    std::printf("\n");
+}
+
+// GetGuiResources where it answers; otherwise (Wine leaves it a stub) the GDI handle table
+// is walked by index, which Wine resolves for a handle without its upper word.
+long GdiObjects() {
+    const DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    if (counted) return static_cast<long>(counted);
+    long live = 0;
+    for (ULONG_PTR index = 1; index < 0x10000; ++index)
+        if (GetObjectType(reinterpret_cast<HGDIOBJ>(index))) ++live;
+    return live;
+}
+
+struct Watch {
+    volatile LONG stop = 0;
+    volatile LONG seen = 0;
+};
+
+DWORD WINAPI LookForTestWindow(void* context) {
+    Watch* watch = static_cast<Watch*>(context);
+    while (!watch->stop) {
+        if (FindWindowA("Fennodyne", "Fennodyne Video Test")) InterlockedExchange(&watch->seen, 1);
+        Sleep(5);
+    }
+    return 0;
+}
+
+// The work area drawn as the benchmark draws it, without the benchmark around it.
+void PrintRawRates() {
+    RECT area{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "videoclient raw";
+    RegisterClassExA(&wc);
+    HWND window = CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "raw", WS_POPUP | WS_VISIBLE | WS_CAPTION,
+                                  area.left, area.top, area.right - area.left, area.bottom - area.top, nullptr,
+                                  nullptr, wc.hInstance, nullptr);
+    if (!window) {
+        std::printf("raw=!window\n");
+        return;
+    }
+    RECT client{};
+    GetClientRect(window, &client);
+    const int w = client.right, h = client.bottom;
+    HDC dc = GetDC(window);
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, w, h);
+    HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    const int rounds = 200;
+    QueryPerformanceCounter(&start);
+    for (int i = 0; i < rounds; ++i) PatBlt(dc, 0, 0, w, h, (i & 1) ? WHITENESS : PATCOPY);
+    GdiFlush();
+    QueryPerformanceCounter(&end);
+    const double pixels = static_cast<double>(w) * h * rounds / 1e6;
+    const double patSeconds = static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
+    QueryPerformanceCounter(&start);
+    for (int i = 0; i < rounds; ++i) BitBlt(dc, 0, 0, w, h, memory, 0, 0, SRCCOPY);
+    GdiFlush();
+    QueryPerformanceCounter(&end);
+    const double bitSeconds = static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
+    SelectObject(memory, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, dc);
+    DestroyWindow(window);
+    std::printf("raw.area=%dx%d\nraw.patblt=%.1f\nraw.bitblt=%.1f\n", w, h, patSeconds > 0 ? pixels / patSeconds : 0.0,
+                bitSeconds > 0 ? pixels / bitSeconds : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: videoclient <Fennodyne.dll> <member>...\n");
+        return 2;
+    }
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    fnd::client::Component component;
+    if (!fnd::client::LoadComponent(argv[1], &component)) return 3;
+    component.enable3();
+    CoInitialize(nullptr);
+    Ivideo* video = nullptr;
+    HRESULT hr =
+        fnd::client::CreateServed(component, CLSID_video, IID_Ivideo, "Fennodyne.video", reinterpret_cast<void**>(&video));
+    if (FAILED(hr)) return 4;
+    for (int i = 2; i < argc; ++i) {
+        const std::string member = argv[i];
+        BSTR text = nullptr;
+        short s = 0;
+        float f = -1.0f;
+        if (member == "VideoDesc") {
+            hr = video->get_VideoDesc(&text);
+            PrintText("VideoDesc", hr, text);
+        } else if (member == "VidHoriz") {
+            hr = video->get_VidHoriz(&s);
+            PrintNumber("VidHoriz", hr, s, "%d");
+        } else if (member == "VidVert") {
+            hr = video->get_VidVert(&s);
+            PrintNumber("VidVert", hr, s, "%d");
+        } else if (member == "VidBpp") {
+            hr = video->get_VidBpp(&s);
+            PrintNumber("VidBpp", hr, s, "%d");
+        } else if (member == "VidSpeed") {
+            hr = video->get_VidSpeed(&f);
+            PrintNumber("VidSpeed", hr, f, "%.3f");
+        } else if (member == "VidSpeed.watch") {
+            Watch watch;
+            const long before = GdiObjects();
+            HANDLE thread = CreateThread(nullptr, 0, LookForTestWindow, &watch, 0, nullptr);
+            hr = video->get_VidSpeed(&f);
+            InterlockedExchange(&watch.stop, 1);
+            WaitForSingleObject(thread, INFINITE);
+            CloseHandle(thread);
+            const long after = GdiObjects();
+            PrintNumber("VidSpeed", hr, f, "%.3f");
+            std::printf("window.seen=%ld\nwindow.after=%d\ngdi.before=%ld\ngdi.after=%ld\n", watch.seen,
+                        FindWindowA("Fennodyne", "Fennodyne Video Test") ? 1 : 0, before, after);
+        } else if (member == "system.caps") {
+            HDC dc = GetDC(nullptr);
+            std::printf("system.horz=%d\nsystem.vert=%d\nsystem.bpp=%d\n", GetDeviceCaps(dc, HORZRES),
+                        GetDeviceCaps(dc, VERTRES), GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES));
+            ReleaseDC(nullptr, dc);
+        } else if (member == "system.gdi") {
+            std::printf("system.gdi=%ld\n", GdiObjects());
+        } else if (member == "raw") {
+            PrintRawRates();
+        } else {
+            std::printf("%s=!unknown\n", member.c_str());
+        }
+    }
+    video->Release();
+    CoUninitialize();
+    return 0;
+}

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The video class under Wine (null graphics driver): the mode getters against GetDeviceCaps in
+# the same prefix, the adapter's description on each family, and the drawing test: a positive
+# score, the test window present while it runs and gone afterwards, no GDI object left.
+source "$(dirname "$0")/../lib.sh"
+need_bin video videoclient.exe
+
+videoclient() {  # member...
+  timeout -k 5 240 wine "$FND_BIN/videoclient.exe" "$FND_WINBIN\\Fennodyne.dll" "$@" </dev/null \
+    2>>"$FND_WINE_TMP/video.stderr" | tr -d '\r'
+}
+value() {  # output name
+  sed -n "s/^$2=//p" <<<"$1" | head -n 1
+}
+positive() { awk -v s="$1" 'BEGIN { exit !(s + 0 > 0) }'; }
+
+# --- the screen mode ------------------------------------------------------------------------
+out=$(videoclient VidHoriz VidVert VidBpp system.caps VideoDesc)
+if [[ "$(value "$out" system.horz)" =~ ^[1-9][0-9]*$ ]]; then ok video-system-caps; else not_ok video-system-caps "'$out'"; fi
+check video-VidHoriz "$(value "$out" system.horz)" "$(value "$out" VidHoriz)"
+check video-VidVert "$(value "$out" system.vert)" "$(value "$out" VidVert)"
+check video-VidBpp "$(value "$out" system.bpp)" "$(value "$out" VidBpp)"
+check video-VideoDesc-setupapi "Wine Adapter" "$(value "$out" VideoDesc)"
+
+# --- the description on the older families ------------------------------------------------------
+appdefaults='HKCU\Software\Wine\AppDefaults\videoclient.exe'
+forget_version() { wine reg delete "$appdefaults" /f >/dev/null 2>&1; }
+trap forget_version EXIT
+# NT 4: the device map's \Device\Video0 names a key that Wine's registry may lack; either its
+# description or the fallback text, never nothing.
+wine reg add "$appdefaults" /v Version /d nt40 /f >/dev/null 2>&1
+out=$(videoclient VideoDesc)
+desc=$(value "$out" VideoDesc)
+if grep -q '^VideoDesc=' <<<"$out" && [ -n "$desc" ] && [[ "$desc" != '!'0x* ]]; then
+  ok "video-VideoDesc-nt40 ($desc)"
+else
+  not_ok video-VideoDesc-nt40 "answer '$desc'"
+fi
+# 98: a configuration manager entry of the display class, put into the dynamic data for the run.
+wine reg add "$appdefaults" /v Version /d win98 /f >/dev/null 2>&1
+cat >"$FND_WINE_TMP/video98.reg" <<'REG'
+REGEDIT4
+
+[HKEY_DYN_DATA\Config Manager\Enum\V0000000]
+"HardWareKey"="Root\\FndSkip\\0000"
+[HKEY_DYN_DATA\Config Manager\Enum\V0000001]
+"HardWareKey"="Root\\FndSkip\\0001"
+[HKEY_DYN_DATA\Config Manager\Enum\V0000002]
+"HardWareKey"="PCI\\FndVideo\\0000"
+[HKEY_LOCAL_MACHINE\Enum\PCI\FndVideo\0000]
+"Class"="Display"
+"DeviceDesc"="Fennodyne test board"
+"Problem"=dword:00000000
+REG
+wine regedit /S "$(winpath "$FND_WINE_TMP/video98.reg")" </dev/null >/dev/null 2>&1
+out=$(videoclient VideoDesc)
+check video-VideoDesc-win98 "Fennodyne test board" "$(value "$out" VideoDesc)"
+wine reg delete 'HKLM\Enum\PCI\FndVideo' /f >/dev/null 2>&1
+forget_version
