@@ -63,6 +63,19 @@ long GdiObjects() {
     return live;
 }
 
+// The live GDI objects by type ("type:count ..."), from the same walk.
+std::string GdiTypes() {
+    long counts[32] = {};
+    for (ULONG_PTR index = 1; index < 0x10000; ++index) {
+        const DWORD type = GetObjectType(reinterpret_cast<HGDIOBJ>(index));
+        if (type && type < 32) ++counts[type];
+    }
+    std::string out;
+    for (int type = 1; type < 32; ++type)
+        if (counts[type]) out += std::to_string(type) + ":" + std::to_string(counts[type]) + " ";
+    return out;
+}
+
 struct Watch {
     volatile LONG stop = 0;
     volatile LONG seen = 0;
@@ -179,6 +192,8 @@ int main(int argc, char** argv) {
             ReleaseDC(nullptr, dc);
         } else if (member == "system.gdi") {
             std::printf("system.gdi=%ld\n", GdiObjects());
+        } else if (member == "system.gdi.types") {
+            std::printf("system.gdi.types=%s\n", GdiTypes().c_str());
         } else if (member == "raw") {
             PrintRawRates();
         } else {

@@ -4,6 +4,7 @@
 #include "frame/com/class_table.h"
 #include "frame/com/dual_object.h"
 #include "video/display.h"
+#include "video/vid_speed.h"
 
 namespace fnd::com {
 namespace {
@@ -19,20 +20,25 @@ public:
             return text ? text : SysAllocString(L"");
         });
     }
-    // Members not built yet answer E_NOTIMPL.
-    STDMETHODIMP get_VidSpeed(float *) override { return E_NOTIMPL; }
+    // S_OK also when the run measured no time: the value is then left as it was.
+    STDMETHODIMP get_VidSpeed(float* pVal) override {
+        if (!pVal) return E_POINTER;
+        if (!Gate()) return E_FAIL;
+        if (const std::optional<float> speed = video::MeasureVidSpeed(kit(), state_)) *pVal = *speed;
+        return S_OK;
+    }
     STDMETHODIMP get_VidHoriz(short* pVal) override {
-        return Gathered(pVal, [this] { return static_cast<short>(video::ScreenWidth(machine(), caps_)); });
+        return Gathered(pVal, [this] { return static_cast<short>(video::ScreenWidth(machine(), state_.caps)); });
     }
     STDMETHODIMP get_VidVert(short* pVal) override {
-        return Gathered(pVal, [this] { return static_cast<short>(video::ScreenHeight(machine(), caps_)); });
+        return Gathered(pVal, [this] { return static_cast<short>(video::ScreenHeight(machine(), state_.caps)); });
     }
     STDMETHODIMP get_VidBpp(short* pVal) override {
-        return Gathered(pVal, [this] { return static_cast<short>(video::ScreenDepth(machine(), caps_)); });
+        return Gathered(pVal, [this] { return static_cast<short>(video::ScreenDepth(machine(), state_.caps)); });
     }
 
 private:
-    video::DisplayCaps caps_;
+    video::VideoState state_;
 };
 
 }  // namespace

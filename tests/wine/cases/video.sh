@@ -57,3 +57,20 @@ out=$(videoclient VideoDesc)
 check video-VideoDesc-win98 "Fennodyne test board" "$(value "$out" VideoDesc)"
 wine reg delete 'HKLM\Enum\PCI\FndVideo' /f >/dev/null 2>&1
 forget_version
+
+# --- the drawing test -------------------------------------------------------------------------
+# The first run in a process makes Wine's own lasting objects (its cache of window contexts and
+# their regions, the system colour brushes and pens); the second run is the one counted.
+out=$(videoclient VidSpeed.watch VidSpeed.watch)
+second=$(sed -n '/^gdi.after=/,$p' <<<"$out" | sed 1d)
+speed=$(value "$second" VidSpeed)
+if positive "$speed"; then ok "video-VidSpeed ($speed Mpixel/s)"; else not_ok video-VidSpeed "'$speed' ($out)"; fi
+check video-VidSpeed-window-seen 1 "$(value "$second" window.seen)"
+check video-VidSpeed-window-gone 0 "$(value "$second" window.after)"
+before=$(value "$second" gdi.before)
+after=$(value "$second" gdi.after)
+if [[ "$before" =~ ^[0-9]+$ ]] && [ "$before" -gt 0 ] && [ "$before" = "$after" ]; then
+  ok "video-VidSpeed-no-gdi-object-left ($before)"
+else
+  not_ok video-VidSpeed-no-gdi-object-left "GDI objects before '$before', after '$after'"
+fi
