@@ -155,6 +155,7 @@ int FakeGraphics::ReleaseDC(Handle window, Handle dc) {
     d->open = false;
     --openDcs;
     if (!d->window) --screenDcs;
+    releases.push_back({window, LiveObjects()});
     return 1;
 }
 

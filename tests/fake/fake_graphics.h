@@ -68,6 +68,12 @@ public:
     std::vector<platform::FontSpec> fontsMade;  // face pointers are not kept (see fontFaces)
     std::vector<std::string> fontFaces;
     int halftonePalettes = 0;
+    // Every ReleaseDC of a window's context, with the live object count at that moment.
+    struct Release {
+        platform::Handle window = 0;
+        int liveObjects = 0;
+    };
+    std::vector<Release> releases;
     int openDcs = 0;
     int screenDcs = 0;  // GetDC(0) taken and not released
 
