@@ -10,8 +10,7 @@
 //   VidSpeed.watch  VidSpeed while a second thread looks for the test window: whether it was
 //                   seen during the call and whether it is left afterwards, and the GDI object
 //                   count before and after the call;
-//   raw             the plain rate of the drawing the test times: PatBlt and BitBlt of the
-//                   whole work area in a top-most window, in millions of pixels per second.
+//   system.gdi.types  the live GDI objects by type number ("type:count ...").
 #include <windows.h>
 #include <oleauto.h>
 
@@ -90,53 +89,6 @@ DWORD WINAPI LookForTestWindow(void* context) {
     return 0;
 }
 
-// The work area drawn as the benchmark draws it, without the benchmark around it.
-void PrintRawRates() {
-    RECT area{};
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "videoclient raw";
-    RegisterClassExA(&wc);
-    HWND window = CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "raw", WS_POPUP | WS_VISIBLE | WS_CAPTION,
-                                  area.left, area.top, area.right - area.left, area.bottom - area.top, nullptr,
-                                  nullptr, wc.hInstance, nullptr);
-    if (!window) {
-        std::printf("raw=!window\n");
-        return;
-    }
-    RECT client{};
-    GetClientRect(window, &client);
-    const int w = client.right, h = client.bottom;
-    HDC dc = GetDC(window);
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, w, h);
-    HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
-    LARGE_INTEGER frequency, start, end;
-    QueryPerformanceFrequency(&frequency);
-    const int rounds = 200;
-    QueryPerformanceCounter(&start);
-    for (int i = 0; i < rounds; ++i) PatBlt(dc, 0, 0, w, h, (i & 1) ? WHITENESS : PATCOPY);
-    GdiFlush();
-    QueryPerformanceCounter(&end);
-    const double pixels = static_cast<double>(w) * h * rounds / 1e6;
-    const double patSeconds = static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
-    QueryPerformanceCounter(&start);
-    for (int i = 0; i < rounds; ++i) BitBlt(dc, 0, 0, w, h, memory, 0, 0, SRCCOPY);
-    GdiFlush();
-    QueryPerformanceCounter(&end);
-    const double bitSeconds = static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
-    SelectObject(memory, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(window, dc);
-    DestroyWindow(window);
-    std::printf("raw.area=%dx%d\nraw.patblt=%.1f\nraw.bitblt=%.1f\n", w, h, patSeconds > 0 ? pixels / patSeconds : 0.0,
-                bitSeconds > 0 ? pixels / bitSeconds : 0.0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,8 +146,6 @@ int main(int argc, char** argv) {
             std::printf("system.gdi=%ld\n", GdiObjects());
         } else if (member == "system.gdi.types") {
             std::printf("system.gdi.types=%s\n", GdiTypes().c_str());
-        } else if (member == "raw") {
-            PrintRawRates();
         } else {
             std::printf("%s=!unknown\n", member.c_str());
         }
