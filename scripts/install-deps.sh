@@ -23,6 +23,8 @@ packages=(
   fio
   # renders the report's web page in the Wine tests
   chromium
+  # a virtual X screen at 16 and 8 bits per pixel for the drawing test under Wine
+  xvfb
 )
 
 missing=()

@@ -74,3 +74,57 @@ if [[ "$before" =~ ^[0-9]+$ ]] && [ "$before" -gt 0 ] && [ "$before" = "$after" 
 else
   not_ok video-VidSpeed-no-gdi-object-left "GDI objects before '$before', after '$after'"
 fi
+
+# --- the drawing test on an X screen at 16 and at 8 bits per pixel (the palette path) -----------
+# The graphics driver follows the wineserver: the server is restarted with the X11 driver on a
+# private Xvfb screen (no TCP listener), and the null driver is put back afterwards.
+if ! command -v Xvfb >/dev/null; then
+  ok "video-xvfb (skipped: Xvfb is not installed)"
+  exit 0
+fi
+xvfb_pid=
+use_driver() {  # null | x11
+  wineserver -k >/dev/null 2>&1
+  wineserver -w
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$1" /f </dev/null >/dev/null 2>&1
+  wineserver -k >/dev/null 2>&1
+  wineserver -w
+}
+restore() {
+  use_driver null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
+  forget_version
+}
+trap restore EXIT
+for depth in 16 8; do
+  fd_file="$FND_WINE_TMP/xvfb-$depth.display"
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 "1024x768x$depth" 3>"$fd_file" >>"$FND_WINE_TMP/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do [ -s "$fd_file" ] && break; sleep 0.1; done
+  display=$(tr -dc '0-9' <"$fd_file")
+  if [ -z "$display" ]; then
+    not_ok "video-xvfb-$depth" "Xvfb did not start (see xvfb.log)"
+    kill "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+    continue
+  fi
+  use_driver x11
+  out=$(DISPLAY=":$display" videoclient system.caps VidBpp VidSpeed.watch VidSpeed.watch)
+  check "video-xvfb-$depth-VidBpp" "$depth $depth" "$(value "$out" system.bpp) $(value "$out" VidBpp)"
+  second=$(sed -n '/^gdi.after=/,$p' <<<"$out" | sed 1d)
+  speed=$(value "$second" VidSpeed)
+  if positive "$speed"; then ok "video-xvfb-$depth-VidSpeed ($speed Mpixel/s)"; else not_ok "video-xvfb-$depth-VidSpeed" "'$speed'"; fi
+  check "video-xvfb-$depth-window" "1 0" "$(value "$second" window.seen) $(value "$second" window.after)"
+  before=$(value "$second" gdi.before)
+  after=$(value "$second" gdi.after)
+  if [[ "$before" =~ ^[0-9]+$ ]] && [ "$before" = "$after" ]; then
+    ok "video-xvfb-$depth-no-gdi-object-left ($before)"
+  else
+    not_ok "video-xvfb-$depth-no-gdi-object-left" "before '$before', after '$after'"
+  fi
+  use_driver null
+  kill "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
+done
