@@ -2,8 +2,9 @@
 // creates Fennodyne.video and prints the members asked for, one "Name=value" line each
 // ("Name=!0x80004005" for a failed call).
 //
-//   videoclient.exe <path of Fennodyne.dll> <member>...
+//   videoclient.exe [--prompt] <path of Fennodyne.dll> <member>...
 //
+// With --prompt the gate is not opened: the first member shows the component's consent prompt.
 // Members: VideoDesc VidHoriz VidVert VidBpp VidSpeed, and the program's own:
 //   system.caps     the screen's HORZRES, VERTRES and BITSPIXEL × PLANES read here;
 //   system.gdi      the process's count of GDI objects;
@@ -92,14 +93,16 @@ DWORD WINAPI LookForTestWindow(void* context) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool prompt = argc > 1 && std::string(argv[1]) == "--prompt";
+    if (prompt) --argc, ++argv;
     if (argc < 2) {
-        std::fprintf(stderr, "usage: videoclient <Fennodyne.dll> <member>...\n");
+        std::fprintf(stderr, "usage: videoclient [--prompt] <Fennodyne.dll> <member>...\n");
         return 2;
     }
     setvbuf(stdout, nullptr, _IONBF, 0);
     fnd::client::Component component;
     if (!fnd::client::LoadComponent(argv[1], &component)) return 3;
-    component.enable3();
+    if (!prompt) component.enable3();
     CoInitialize(nullptr);
     Ivideo* video = nullptr;
     HRESULT hr =

@@ -75,6 +75,21 @@ else
   not_ok video-VidSpeed-no-gdi-object-left "GDI objects before '$before', after '$after'"
 fi
 
+# --- Cancel at the consent prompt: the drawing test fails without opening its window -------------
+# (Each further gated call would prompt again, so one member is asked.)
+wine "$FND_BIN/msgbox.exe" "Fennodyne Utility" CANCEL 30000 >/dev/null 2>&1 </dev/null &
+box=$!
+out=$(timeout -k 5 120 wine "$FND_BIN/videoclient.exe" --prompt "$FND_WINBIN\\Fennodyne.dll" \
+  VidSpeed.watch </dev/null 2>>"$FND_WINE_TMP/video.stderr" | tr -d '\r')
+wait "$box"
+box_rc=$?
+if [ "$box_rc" -ne 0 ]; then
+  not_ok video-refused-prompt "no consent prompt was answered (msgbox.exe exit $box_rc)"
+else
+  check video-refused-VidSpeed '!0x80004005' "$(value "$out" VidSpeed)"
+  check video-refused-no-window 0 "$(value "$out" window.seen)"
+fi
+
 # --- the drawing test on an X screen at 16 and at 8 bits per pixel (the palette path) -----------
 # The graphics driver follows the wineserver: the server is restarted with the X11 driver on a
 # private Xvfb screen (no TCP listener), and the null driver is put back afterwards.
