@@ -52,6 +52,8 @@ bool FakeDisplayDevices::SetupDiGetDeviceRegistryPropertyA(platform::ProcAddress
     if (set != kSet || !data || data->DevInst < kFirstDevInst || data->DevInst - kFirstDevInst >= devices.size())
         return fail(platform::kErrorInvalidParameter);
     if (stuckRequiredSize) {
+        // A caller that keeps asking is let go after a while, so its test fails instead of hanging.
+        if (propertyCalls > 100) return fail(platform::kErrorInvalidData);
         if (required) *required = stuckRequiredSize;
         return fail(platform::kErrorInsufficientBuffer);
     }

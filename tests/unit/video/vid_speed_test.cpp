@@ -186,6 +186,56 @@ TEST(VidSpeed, WindowsAndFocus) {
     EXPECT_TRUE(g.faults.empty()) << g.faults.front();
 }
 
+// The window manager's part of a run, in order: windows made, the tests (whose captions read
+// the caption window's client area), the teardown and the focus given back.
+TEST(VidSpeed, WindowCallSequence) {
+    BenchRig rig;
+    rig.Run();
+    const std::vector<std::string> windowCalls = {"GetWorkArea", "RegisterClassExA", "CreateWindowExA", "GetClientRect",
+                                                  "SetFocus",    "DestroyWindow",    "IsWindow"};
+    std::vector<std::string> seen;
+    for (const auto& call : rig.g().calls)
+        for (const std::string& name : windowCalls)
+            if (call.name == name) seen.push_back(name);
+    std::vector<std::string> expected = {"GetWorkArea", "RegisterClassExA", "CreateWindowExA", "GetClientRect",
+                                         "CreateWindowExA", "SetFocus", "SetFocus"};
+    for (int i = 0; i < kTestCount; ++i) expected.push_back("GetClientRect");
+    expected.insert(expected.end(), {"DestroyWindow", "DestroyWindow", "IsWindow", "SetFocus"});
+    EXPECT_EQ(seen, expected);
+    // The display values come first, from the screen's context.
+    ASSERT_FALSE(rig.g().calls.empty());
+    EXPECT_EQ(rig.g().calls[0].name, "GetDC");
+    EXPECT_EQ(rig.g().calls[0].args[0], 0);
+}
+
+// One frame of the DIB test: a new brush replaces (and deletes) the last, the memory bitmap is
+// filled, numbered and copied to the window.
+TEST(VidSpeed, DibFrameSequence) {
+    BenchRig rig;
+    rig.Run();
+    const auto& calls = rig.g().calls;
+    std::size_t first = 0;
+    while (first < calls.size() && calls[first].name != "CreateSolidBrush") ++first;
+    ASSERT_LT(first + 7 * 50, calls.size());
+    const std::vector<std::string> frame = {"CreateSolidBrush", "SelectObject", "DeleteObject", "PatBlt",
+                                            "SetTextColor",     "DrawTextA",    "BitBlt"};
+    for (int i = 0; i < 50; ++i) {
+        SCOPED_TRACE(i);
+        for (std::size_t k = 0; k < frame.size(); ++k) EXPECT_EQ(calls[first + 7 * i + k].name, frame[k]);
+        const std::int64_t c = (2 * i) & 0xFF;
+        EXPECT_EQ(calls[first + 7 * i].args[0], platform::Rgb(255 - c, 255 - c, 255));
+        EXPECT_EQ(calls[first + 7 * i + 3].args, (std::vector<std::int64_t>{0, 0, 1000, 700, platform::kPatCopy}));
+        EXPECT_EQ(calls[first + 7 * i + 4].args[0], platform::Rgb(c, c, 0));
+        EXPECT_EQ(calls[first + 7 * i + 5].text, std::to_string(i));
+        EXPECT_EQ(calls[first + 7 * i + 5].args[5], 0x40011);
+        const auto& blit = calls[first + 7 * i + 6];
+        EXPECT_EQ(rig.g().WindowOf(blit.dc), rig.TestWindow());
+        EXPECT_EQ(blit.args[2], 1000);
+        EXPECT_EQ(blit.args[3], 700);
+        EXPECT_EQ(blit.args[7], platform::kSrcCopy);
+    }
+}
+
 // Each caption is shown in the caption window before its test takes the test window's context.
 TEST(VidSpeed, CaptionsBeforeTheirTests) {
     BenchRig rig;
