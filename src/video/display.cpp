@@ -84,6 +84,7 @@ std::string DescriptionFromDeviceMap(ProbeKit& kit) {
     char kernelPath[kDeviceMapBuffer + 1] = {};
     std::string text;
     kit.ReadRegPath("HKLM\\HARDWARE\\DEVICEMAP\\VIDEO", "\\Device\\Video0", kernelPath, kDeviceMapBuffer);
+    kernelPath[kDeviceMapBuffer - 1] = '\0';  // at most 119 characters
     // \Registry\Machine\System\...: from the third backslash on, the key under HKLM.
     const char* rest = kernelPath;
     for (int seen = 0; rest && seen < 3; ++seen) {
@@ -103,7 +104,10 @@ std::string DescriptionFromDeviceMap(ProbeKit& kit) {
             }
             text = kit.machine().text->WideToAnsi(wide);
         }
-        if (text.empty()) text = reinterpret_cast<const char*>(buffer);
+        if (text.empty()) {
+            const char* ansi = reinterpret_cast<const char*>(buffer);
+            text.assign(ansi, strnlen(ansi, kDeviceMapBuffer - 1));
+        }
     }
     return text.empty() ? std::string(kUnidentifiedBoard) : text;
 }

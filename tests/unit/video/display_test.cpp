@@ -188,6 +188,9 @@ TEST_P(Nt4Description, ReadsTheAdapterKey) {
 
 constexpr const char* kVideo0 = "\\Registry\\Machine\\System\\CurrentControlSet\\Services\\mga64\\Device0";
 
+const std::string kCut119Text(119, 'd');
+const char* const kCut119 = kCut119Text.c_str();
+
 const Nt4Case kNt4Cases[] = {
     {"an ANSI device description", kVideo0, true, Ansi("Matrox Millennium"), 0, {}, "Matrox Millennium"},
     {"an empty description and a UTF-16 REG_BINARY adapter string", kVideo0, true, Ansi(""), platform::kRegBinary,
@@ -198,6 +201,8 @@ const Nt4Case kNt4Cases[] = {
     {"a UTF-16 adapter string filling the 120 bytes is cut to 59 characters", kVideo0, false, {},
      platform::kRegBinary, UnterminatedUtf16(u"012345678901234567890123456789012345678901234567890123456789"),
      "01234567890123456789012345678901234567890123456789012345678"},
+    {"an unterminated ANSI description filling the 120 bytes is cut to 119 characters", kVideo0, true,
+     std::vector<std::uint8_t>(120, 'd'), 0, {}, kCut119},
     {"a value longer than the 120-byte buffer is not read", kVideo0, true,
      Ansi(std::string(130, 'x')), 0, {}, "unidentified video board"},
     {"no \\Device\\Video0 value", nullptr, true, Ansi("never read"), 0, {}, "unidentified video board"},
