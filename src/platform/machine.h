@@ -46,6 +46,8 @@ class Multimedia;
 class Aspi;
 class DeviceInterfaces;
 class Diagnostics;
+class DisplayDevices;
+class Graphics;
 
 struct Machine {
     Registry* registry = nullptr;
@@ -81,6 +83,8 @@ struct Machine {
     Aspi* aspi = nullptr;
     DeviceInterfaces* deviceInterfaces = nullptr;
     Diagnostics* diagnostics = nullptr;
+    DisplayDevices* displayDevices = nullptr;
+    Graphics* graphics = nullptr;
 
     // Process-wide state of type T, created on first use and kept while the machine lives.
     // T must be default-constructible. Like the component's own process state it is not

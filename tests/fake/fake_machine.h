@@ -9,7 +9,9 @@
 
 #include "fake/fake_cdrom.h"
 #include "fake/fake_file_version.h"
+#include "fake/fake_display_devices.h"
 #include "fake/fake_firmware.h"
+#include "fake/fake_graphics.h"
 #include "fake/fake_libraries.h"
 #include "fake/fake_mapi.h"
 #include "fake/fake_memory.h"
@@ -75,6 +77,8 @@ struct FakeMachine : platform::Machine {
     Plugged<FakeAspi> fakeAspi{aspi, fakeLibraries};
     Plugged<FakeDeviceInterfaces> fakeDeviceInterfaces{deviceInterfaces, fakeLibraries};
     Plugged<FakeDiagnostics> fakeDiagnostics{diagnostics, fakeStorage};
+    Plugged<FakeDisplayDevices> fakeDisplayDevices{displayDevices, fakeLibraries};
+    Plugged<FakeGraphics> fakeGraphics{graphics};
 };
 
 }  // namespace fnd::fake

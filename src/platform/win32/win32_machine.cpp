@@ -11,6 +11,7 @@
 #include "platform/version.h"
 #include "platform/win32/win32_cdrom_areas.h"
 #include "platform/win32/win32_cpu_areas.h"
+#include "platform/win32/win32_display.h"
 #include "platform/win32/win32_file_version.h"
 #include "platform/win32/win32_firmware.h"
 #include "platform/win32/win32_mail.h"
@@ -62,6 +63,8 @@ Machine Wire() {
     m.aspi = &Win32Aspi();
     m.deviceInterfaces = &Win32DeviceInterfaces();
     m.diagnostics = &Win32Diagnostics();
+    m.displayDevices = &Win32DisplayDevices();
+    m.graphics = &Win32Graphics();
     return m;
 }
 
