@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/libraries.h"
-#include "platform/setup_api.h"  // kSetupApiLibrary, kDigcfPresent, kErrorInsufficientBuffer
+#include "platform/setup_api.h"  // Guid, kSetupApiLibrary, kDigcfPresent, kErrorInsufficientBuffer
 #include "platform/types.h"
 
 namespace fnd::platform {
@@ -15,14 +15,6 @@ constexpr const char* kSetupDiGetClassDevsName = "SetupDiGetClassDevsA";
 constexpr const char* kSetupDiDestroyDeviceInfoListName = "SetupDiDestroyDeviceInfoList";
 constexpr const char* kSetupDiEnumDeviceInterfacesName = "SetupDiEnumDeviceInterfaces";
 constexpr const char* kSetupDiGetDeviceInterfaceDetailName = "SetupDiGetDeviceInterfaceDetailA";
-
-// A GUID, field for field.
-struct Guid {
-    std::uint32_t Data1;
-    std::uint16_t Data2;
-    std::uint16_t Data3;
-    std::uint8_t Data4[8];
-};
 
 // GUID_DEVINTERFACE_CDROM {53F56308-B6BF-11D0-94F2-00A0C91EFB8B}.
 constexpr Guid kGuidDevinterfaceCdrom = {0x53F56308u, 0xB6BF, 0x11D0, {0x94, 0xF2, 0x00, 0xA0, 0xC9, 0x1E, 0xFB, 0x8B}};

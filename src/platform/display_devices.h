@@ -6,31 +6,13 @@
 #include <cstdint>
 
 #include "platform/libraries.h"
+#include "platform/setup_api.h"  // Guid, kSetupApiLibrary, kDigcfPresent, the property numbers and errors
 #include "platform/types.h"
 
 namespace fnd::platform {
 
-constexpr const char* kSetupApiLibrary = "setupapi.dll";
-
-// A GUID, field for field.
-struct Guid {
-    std::uint32_t data1 = 0;
-    std::uint16_t data2 = 0;
-    std::uint16_t data3 = 0;
-    std::uint8_t data4[8] = {};
-};
-
 // GUID_DEVCLASS_DISPLAY {4D36E968-E325-11CE-BFC1-08002BE10318}.
 constexpr Guid kGuidDevclassDisplay = {0x4D36E968, 0xE325, 0x11CE, {0xBF, 0xC1, 0x08, 0x00, 0x2B, 0xE1, 0x03, 0x18}};
-
-constexpr std::uint32_t kDigcfPresent = 0x02;
-constexpr std::uint32_t kSpdrpDeviceDesc = 0;
-constexpr std::uint32_t kSpdrpFriendlyName = 12;
-constexpr long kErrorInsufficientBuffer = 122;
-constexpr long kErrorInvalidData = 13;
-
-// INVALID_HANDLE_VALUE: what SetupDiGetClassDevsA answers when it fails.
-constexpr Handle kInvalidHandleValue = ~static_cast<Handle>(0);
 
 // SP_DEVINFO_DATA (28 bytes on 32-bit Windows); the caller sets cbSize.
 struct DevInfoData {

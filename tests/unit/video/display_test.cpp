@@ -230,8 +230,8 @@ TEST_P(SetupApiDescription, FirstDisplayDevice) {
     devices.devices = GetParam().devices;
     EXPECT_EQ(VideoDescription(rig.kit), GetParam().expected);
     ASSERT_EQ(devices.classesAsked.size(), 1u);
-    EXPECT_EQ(devices.classesAsked[0].data1, 0x4D36E968u);
-    EXPECT_EQ(devices.classesAsked[0].data4[7], 0x18);
+    EXPECT_EQ(devices.classesAsked[0].Data1, 0x4D36E968u);
+    EXPECT_EQ(devices.classesAsked[0].Data4[7], 0x18);
     EXPECT_EQ(devices.flagsAsked[0], platform::kDigcfPresent);
     EXPECT_EQ(devices.openSets, 0) << "device set not destroyed";
     EXPECT_FALSE(devices.wrongAddress);
