@@ -39,6 +39,8 @@ target_include_directories(Fennodyne PRIVATE ${FND_GEN} ${CMAKE_SOURCE_DIR}/src)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I ${FND_GEN}")
 target_link_libraries(Fennodyne PRIVATE fndcore
   ole32 oleaut32 uuid advapi32 user32 gdi32 wininet version shell32 winmm ${FND_STATIC_RUNTIME})
+# Windows Sockets 1.1 (the host name and its address).
+target_link_libraries(Fennodyne PRIVATE wsock32)
 target_link_options(Fennodyne PRIVATE -Wl,--enable-stdcall-fixup -Wl,--kill-at)
 
 # The Win32 code generator must not see the host's test sources: each program folder adds itself.

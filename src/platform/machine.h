@@ -34,6 +34,9 @@ class Memory;
 class Storage;
 class Resources;
 class FileVersionInfo;
+class Fonts;
+class SysRes;
+class HostLookup;
 
 struct Machine {
     Registry* registry = nullptr;
@@ -57,6 +60,9 @@ struct Machine {
     Storage* storage = nullptr;
     Resources* resources = nullptr;
     FileVersionInfo* fileVersionInfo = nullptr;
+    Fonts* fonts = nullptr;
+    SysRes* sysRes = nullptr;
+    HostLookup* hostLookup = nullptr;
 
     // Process-wide state of type T, created on first use and kept while the machine lives.
     // T must be default-constructible. Like the component's own process state it is not

@@ -182,6 +182,20 @@ std::uint32_t FakeProfile::GetPrivateProfileStringA(const char* section, const c
     return static_cast<std::uint32_t>(n);
 }
 
+std::uint32_t FakeProfile::GetPrivateProfileIntA(const char* section, const char* key, std::int32_t defaultValue,
+                                                 const char* fileName) {
+    char text[64];
+    if (GetPrivateProfileStringA(section, key, "", text, sizeof text, fileName) == 0)
+        return static_cast<std::uint32_t>(defaultValue);
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    std::uint32_t value = 0;
+    while (*p >= '0' && *p <= '9') value = value * 10 + static_cast<std::uint32_t>(*p++ - '0');
+    return negative ? 0u - value : value;
+}
+
 void FakeProfile::Set(const std::string& file, const std::string& section, const std::string& key,
                       const std::string& value) {
     files_[Lower(file)][Lower(section)][Lower(key)] = value;

@@ -121,6 +121,8 @@ class FakeProfile : public platform::Profile {
 public:
     std::uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultText,
                                            char* buffer, std::uint32_t size, const char* fileName) override;
+    std::uint32_t GetPrivateProfileIntA(const char* section, const char* key, std::int32_t defaultValue,
+                                        const char* fileName) override;
 
     void Set(const std::string& file, const std::string& section, const std::string& key, const std::string& value);
 

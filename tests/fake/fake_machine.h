@@ -11,6 +11,7 @@
 #include "fake/fake_firmware.h"
 #include "fake/fake_libraries.h"
 #include "fake/fake_memory.h"
+#include "fake/fake_probes.h"
 #include "fake/fake_processor.h"
 #include "fake/fake_registry.h"
 #include "fake/fake_resources.h"
@@ -56,6 +57,9 @@ struct FakeMachine : platform::Machine {
     Plugged<FakeProfile> fakeProfile{profile};
     Plugged<FakeComputerName> fakeComputerName{computerName};
     Plugged<FakeFileVersionInfo> fakeFileVersionInfo{fileVersionInfo, fakeText};
+    Plugged<FakeFonts> fakeFonts{fonts};
+    Plugged<FakeSysRes> fakeSysRes{sysRes, fakeLibraries};
+    Plugged<FakeHostLookup> fakeHostLookup{hostLookup};
 };
 
 }  // namespace fnd::fake

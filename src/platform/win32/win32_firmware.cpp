@@ -96,6 +96,10 @@ public:
                                            std::uint32_t size, const char* fileName) override {
         return ::GetPrivateProfileStringA(section, key, defaultText, buffer, size, fileName);
     }
+    std::uint32_t GetPrivateProfileIntA(const char* section, const char* key, std::int32_t defaultValue,
+                                        const char* fileName) override {
+        return ::GetPrivateProfileIntA(section, key, defaultValue, fileName);
+    }
 };
 
 class Win32ComputerNameArea final : public ComputerName {

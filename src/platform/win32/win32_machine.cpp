@@ -13,6 +13,7 @@
 #include "platform/win32/win32_file_version.h"
 #include "platform/win32/win32_firmware.h"
 #include "platform/win32/win32_memory.h"
+#include "platform/win32/win32_probe_areas.h"
 #include "platform/win32/win32_resources.h"
 #include "platform/win32/win32_storage.h"
 
@@ -44,6 +45,9 @@ Machine Wire() {
     m.storage = &Win32Storage();
     m.resources = &Win32Resources();
     m.fileVersionInfo = &Win32FileVersionInfo();
+    m.fonts = &Win32Fonts();
+    m.sysRes = &Win32SysRes();
+    m.hostLookup = &Win32HostLookup();
     return m;
 }
 

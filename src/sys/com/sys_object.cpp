@@ -5,8 +5,10 @@
 #include "frame/com/dual_object.h"
 #include "frame/consent.h"
 #include "smbios/smbios.h"
+#include "sys/browser_settings.h"
 #include "sys/com/sys_site.h"
 #include "sys/file_info.h"
+#include "sys/config_probes.h"
 #include "sys/identity.h"
 #include "sys/script_sleep.h"
 #include "sys/windows_version.h"
@@ -143,28 +145,66 @@ public:
     STDMETHODIMP get_RunningAppsOnly(LONG *) override { return E_NOTIMPL; }
     STDMETHODIMP put_RunningAppsOnly(LONG) override { return E_NOTIMPL; }
 
-    // System configuration probes: not built yet, E_NOTIMPL.
-    STDMETHODIMP get_NumFonts(short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_flags(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_isLaptop(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FloppyFastBoot(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_PagingDrive(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_MinPagingFileSize(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_MaxPagingFileSize(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_MaxPhysPage(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_MinFileCache(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_MaxFileCache(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_FreeSystemResources(short, short *) override { return E_NOTIMPL; }
+    // System configuration probes.
+    STDMETHODIMP get_NumFonts(short* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<short>(NumFonts(kit())); });
+    }
+    STDMETHODIMP get_flags(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(ConfigFlags(kit())); });
+    }
+    STDMETHODIMP get_isLaptop(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(IsLaptop(kit())); });
+    }
+    STDMETHODIMP get_FloppyFastBoot(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(FloppyFastBoot(kit())); });
+    }
+    STDMETHODIMP get_PagingDrive(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(PagingDrive(kit())); });
+    }
+    STDMETHODIMP get_MinPagingFileSize(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(MinPagingFileSize(kit())); });
+    }
+    STDMETHODIMP get_MaxPagingFileSize(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(MaxPagingFileSize(kit())); });
+    }
+    STDMETHODIMP get_MaxPhysPage(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(MaxPhysPage(kit())); });
+    }
+    STDMETHODIMP get_MinFileCache(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(MinFileCache(kit())); });
+    }
+    STDMETHODIMP get_MaxFileCache(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(MaxFileCache(kit())); });
+    }
+    STDMETHODIMP get_FreeSystemResources(short i, short* pVal) override {
+        return Gathered(pVal, [this, i] { return static_cast<short>(FreeSystemResources(kit(), i)); });
+    }
 
-    // Browser and network settings: not built yet, E_NOTIMPL.
-    STDMETHODIMP get_IERestricted(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_AureateVersion(short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_RWin(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_IPAddress(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_IEFlags(short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_IEProxyServer(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_IEAutoConfigURL(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_BHOs(BSTR *) override { return E_NOTIMPL; }
+    // Browser and network settings.
+    STDMETHODIMP get_IERestricted(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(IeRestricted(kit())); });
+    }
+    STDMETHODIMP get_AureateVersion(short* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<short>(AdvertisingComponentVersion(kit())); });
+    }
+    STDMETHODIMP get_RWin(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(ReceiveWindow(kit())); });
+    }
+    STDMETHODIMP get_IPAddress(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(HostIpAddress(kit())); });
+    }
+    STDMETHODIMP get_IEFlags(short* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<short>(IeFlags(kit())); });
+    }
+    STDMETHODIMP get_IEProxyServer(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(IeProxyServer(kit())); });
+    }
+    STDMETHODIMP get_IEAutoConfigURL(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(IeAutoConfigUrl(kit())); });
+    }
+    STDMETHODIMP get_BHOs(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(BrowserHelperObjects(kit())); });
+    }
 
     // Devices and monitors: not built yet, E_NOTIMPL.
     STDMETHODIMP DeviceInfo(int, short *) override { return E_NOTIMPL; }
