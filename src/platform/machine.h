@@ -37,6 +37,10 @@ class FileVersionInfo;
 class Fonts;
 class SysRes;
 class HostLookup;
+class ProcessList;
+class TopWindows;
+class ShellLinks;
+class Environment;
 
 struct Machine {
     Registry* registry = nullptr;
@@ -63,6 +67,10 @@ struct Machine {
     Fonts* fonts = nullptr;
     SysRes* sysRes = nullptr;
     HostLookup* hostLookup = nullptr;
+    ProcessList* processList = nullptr;
+    TopWindows* topWindows = nullptr;
+    ShellLinks* shellLinks = nullptr;
+    Environment* environment = nullptr;
 
     // Process-wide state of type T, created on first use and kept while the machine lives.
     // T must be default-constructible. Like the component's own process state it is not

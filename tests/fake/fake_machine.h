@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "fake/fake_apps.h"
 #include "fake/fake_file_version.h"
 #include "fake/fake_firmware.h"
 #include "fake/fake_libraries.h"
@@ -60,6 +61,10 @@ struct FakeMachine : platform::Machine {
     Plugged<FakeFonts> fakeFonts{fonts};
     Plugged<FakeSysRes> fakeSysRes{sysRes, fakeLibraries};
     Plugged<FakeHostLookup> fakeHostLookup{hostLookup};
+    Plugged<FakeProcessList> fakeProcessList{processList, fakeLibraries};
+    Plugged<FakeTopWindows> fakeTopWindows{topWindows};
+    Plugged<FakeShellLinks> fakeShellLinks{shellLinks};
+    Plugged<FakeEnvironment> fakeEnvironment{environment};
 };
 
 }  // namespace fnd::fake

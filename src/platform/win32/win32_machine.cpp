@@ -9,6 +9,7 @@
 #include "platform/timing.h"
 #include "platform/ui.h"
 #include "platform/version.h"
+#include "platform/win32/win32_app_areas.h"
 #include "platform/win32/win32_cpu_areas.h"
 #include "platform/win32/win32_file_version.h"
 #include "platform/win32/win32_firmware.h"
@@ -48,6 +49,10 @@ Machine Wire() {
     m.fonts = &Win32Fonts();
     m.sysRes = &Win32SysRes();
     m.hostLookup = &Win32HostLookup();
+    m.processList = &Win32ProcessList();
+    m.topWindows = &Win32TopWindows();
+    m.shellLinks = &Win32ShellLinks();
+    m.environment = &Win32Environment();
     return m;
 }
 

@@ -5,6 +5,7 @@
 #include "frame/com/dual_object.h"
 #include "frame/consent.h"
 #include "smbios/smbios.h"
+#include "sys/app_inventory.h"
 #include "sys/browser_settings.h"
 #include "sys/com/sys_site.h"
 #include "sys/file_info.h"
@@ -135,15 +136,33 @@ public:
         return Gathered(pVal, [this] { return AnsiToBstr(file_.VersionString("FileDescription")); });
     }
 
-    // Application inventory: not built yet, E_NOTIMPL.
-    STDMETHODIMP get_InstalledApps(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_RunningApps(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP enumApps(short, short *) override { return E_NOTIMPL; }
-    STDMETHODIMP enumAppDetails(short, short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_AppDetailName(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_AppDetailValue(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_RunningAppsOnly(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP put_RunningAppsOnly(LONG) override { return E_NOTIMPL; }
+    // Application inventory.
+    STDMETHODIMP get_InstalledApps(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(InstalledApps(machine())); });
+    }
+    STDMETHODIMP get_RunningApps(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(RunningApps(machine())); });
+    }
+    STDMETHODIMP enumApps(short index, short* pVal) override {
+        return Gathered(pVal, [&] { return static_cast<short>(EnumApps(kit(), index, apps_.runningAppsOnly)); });
+    }
+    STDMETHODIMP enumAppDetails(short index, short* pVal) override {
+        return Ungated(pVal, [&] { return static_cast<short>(EnumAppDetails(machine(), index) ? 1 : 0); });
+    }
+    STDMETHODIMP get_AppDetailName(BSTR* pVal) override {
+        return Ungated(pVal, [this] { return AnsiToBstr(AppDetailName(machine())); });
+    }
+    STDMETHODIMP get_AppDetailValue(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(AppDetailValue(machine())); });
+    }
+    STDMETHODIMP get_RunningAppsOnly(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(apps_.runningAppsOnly); });
+    }
+    STDMETHODIMP put_RunningAppsOnly(LONG value) override {
+        if (!Gate()) return E_FAIL;
+        apps_.runningAppsOnly = value;
+        return S_OK;
+    }
 
     // System configuration probes.
     STDMETHODIMP get_NumFonts(short* pVal) override {
@@ -236,6 +255,7 @@ private:
     bool PageMayAsk() { return SiteLockAllows(machine(), HostingPage().c_str()); }
 
     FileInfo file_{kit()};  // the file of the file information members
+    AppScanSettings apps_;  // how far this object's application scans go
 };
 
 }  // namespace
