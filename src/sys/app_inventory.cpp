@@ -317,7 +317,9 @@ bool ResolveShortcut(platform::Machine& machine, const char* link, char* target)
     target[0] = '\0';
     platform::ShellLinks* shell = machine.shellLinks;
     if (!shell || !link) return false;
-    shell->CoInitialize();
+    // A thread already in another apartment refuses: COM stays as its owner set it up, and
+    // only a successful initialisation (S_OK or S_FALSE) is undone.
+    const bool initialised = shell->CoInitialize() >= 0;
     bool resolved = false;
     platform::Handle object = 0, persist = 0;
     if (shell->CreateShellLink(&object) >= 0 && object) {
@@ -333,7 +335,7 @@ bool ResolveShortcut(platform::Machine& machine, const char* link, char* target)
         }
         shell->Release(object);
     }
-    shell->CoUninitialize();
+    if (initialised) shell->CoUninitialize();
     return resolved;
 }
 

@@ -75,7 +75,8 @@ int AddApp(platform::Machine& machine, const char* command, std::uint16_t flag);
 // levels down).
 void ScanFolderForApps(platform::Machine& machine, const std::string& folder, std::uint16_t flag, bool subfolders);
 
-// The target of a shortcut file into `target` (260 bytes); true when the link gave one.
+// The target of a shortcut file into `target` (260 bytes); true when the link gave one. COM is
+// initialised for the call and uninitialised again whenever the initialisation succeeded.
 bool ResolveShortcut(platform::Machine& machine, const char* link, char* target);
 
 // Makes entry `index` the selection and reads its file: 1, or 0 for an index outside the list

@@ -148,6 +148,10 @@ int FakeTopWindows::GetWindowTextA(platform::Handle window, char* buffer, int si
 void FakeShellLinks::AddLink(const std::string& path, const std::string& target) { links[Upper(path)] = target; }
 
 std::int32_t FakeShellLinks::CoInitialize() {
+    if (initializeFailure) {
+        multithreaded_ = true;
+        return initializeFailure;
+    }
     ++initializations;
     return initializations - uninitializations > 1 ? 1 /* S_FALSE */ : platform::kSOk;
 }
@@ -156,7 +160,7 @@ void FakeShellLinks::CoUninitialize() { ++uninitializations; }
 
 std::int32_t FakeShellLinks::CreateShellLink(platform::Handle* link) {
     *link = 0;
-    if (initializations <= uninitializations) return Hr(0x800401F0u);  // CO_E_NOTINITIALIZED
+    if (initializations <= uninitializations && !multithreaded_) return Hr(0x800401F0u);  // CO_E_NOTINITIALIZED
     if (createFails) return Hr(0x80040154u);                            // REGDB_E_CLASSNOTREG
     *link = next_++;
     objects_[*link] = Object{};

@@ -80,6 +80,9 @@ public:
     void AddLink(const std::string& path, const std::string& target);
     bool createFails = false;
     bool getPathFails = false;
+    // CoInitialize's answer when it is not S_OK or S_FALSE (RPC_E_CHANGED_MODE for a thread of
+    // the multithreaded apartment, where COM stays usable); 0 for none.
+    std::int32_t initializeFailure = 0;
 
     int initializations = 0;
     int uninitializations = 0;
@@ -103,6 +106,7 @@ private:
     };
     std::map<platform::Handle, Object> objects_;
     platform::Handle next_ = 0x7100;
+    bool multithreaded_ = false;  // the thread is in the multithreaded apartment already
 };
 
 // Variables by name (compared without regard to case).

@@ -491,6 +491,19 @@ TEST_P(Shortcut, ComIsUninitialisedOnEveryPath) {
     EXPECT_EQ(m.machine.fakeShellLinks.OpenObjects(), 0);
 }
 
+// A caller's thread in the multithreaded apartment refuses the single-threaded one: the link is
+// still read, and COM is not uninitialised under the caller.
+TEST(Shortcut, ThreadInAnotherApartmentKeepsItsCom) {
+    AppsMachine m;
+    m.machine.fakeShellLinks.AddLink("C:\\a.lnk", kGame);
+    m.machine.fakeShellLinks.initializeFailure = static_cast<std::int32_t>(0x80010106u);  // RPC_E_CHANGED_MODE
+    char target[260] = {};
+    EXPECT_TRUE(ResolveShortcut(m.machine, "C:\\a.lnk", target));
+    EXPECT_EQ(std::string(target), kGame);
+    EXPECT_EQ(m.machine.fakeShellLinks.uninitializations, 0);
+    EXPECT_EQ(m.machine.fakeShellLinks.OpenObjects(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, Shortcut,
                          ::testing::Values(ShortcutCase{"resolved", false, false, true, true},
                                            ShortcutCase{"no_shell_link_object", true, false, true, false},
