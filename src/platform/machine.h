@@ -48,6 +48,10 @@ class DeviceInterfaces;
 class Diagnostics;
 class DisplayDevices;
 class Graphics;
+class ProcessList;
+class TopWindows;
+class ShellLinks;
+class Environment;
 
 struct Machine {
     Registry* registry = nullptr;
@@ -85,6 +89,10 @@ struct Machine {
     Diagnostics* diagnostics = nullptr;
     DisplayDevices* displayDevices = nullptr;
     Graphics* graphics = nullptr;
+    ProcessList* processList = nullptr;
+    TopWindows* topWindows = nullptr;
+    ShellLinks* shellLinks = nullptr;
+    Environment* environment = nullptr;
 
     // Process-wide state of type T, created on first use and kept while the machine lives.
     // T must be default-constructible. Like the component's own process state it is not
