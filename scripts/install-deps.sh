@@ -32,6 +32,8 @@ packages=(
   # the sound tests: Wine's ALSA library (its null and file devices capture what is played)
   # and sox, which makes the tones and reads the captured samples
   libasound2:i386 sox
+  # a virtual X screen at 16 and 8 bits per pixel for the drawing test under Wine
+  xvfb
 )
 
 missing=()

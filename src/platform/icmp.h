@@ -11,9 +11,6 @@ namespace fnd::platform {
 
 constexpr const char* kIcmpLibrary = "ICMP.dll";
 
-// What IcmpCreateFile answers when it fails.
-constexpr Handle kInvalidHandleValue = static_cast<Handle>(-1);
-
 constexpr std::uint32_t kIpSuccess = 0;
 constexpr std::uint32_t kIpDestHostUnreachable = 11003;
 constexpr std::uint32_t kIpReqTimedOut = 11010;

@@ -43,6 +43,15 @@ class Icmp;
 class ProcessThreads;
 class SetupApi;
 class Multimedia;
+class Aspi;
+class DeviceInterfaces;
+class Diagnostics;
+class DisplayDevices;
+class Graphics;
+class ProcessList;
+class TopWindows;
+class ShellLinks;
+class Environment;
 
 struct Machine {
     Registry* registry = nullptr;
@@ -75,6 +84,15 @@ struct Machine {
     ProcessThreads* processThreads = nullptr;
     SetupApi* setupApi = nullptr;
     Multimedia* multimedia = nullptr;
+    Aspi* aspi = nullptr;
+    DeviceInterfaces* deviceInterfaces = nullptr;
+    Diagnostics* diagnostics = nullptr;
+    DisplayDevices* displayDevices = nullptr;
+    Graphics* graphics = nullptr;
+    ProcessList* processList = nullptr;
+    TopWindows* topWindows = nullptr;
+    ShellLinks* shellLinks = nullptr;
+    Environment* environment = nullptr;
 
     // Process-wide state of type T, created on first use and kept while the machine lives.
     // T must be default-constructible. Like the component's own process state it is not

@@ -1,5 +1,6 @@
 // The setup API ("setupapi.dll") and the configuration manager ("cfgmgr32.dll") as the device
-// inventory uses them, called through entry points found with Libraries::GetProcAddress.
+// inventory uses them (the names, flags and error numbers here serve the device-interface and
+// display-adapter areas too), called through entry points found with Libraries::GetProcAddress.
 // Results of the setup calls are Win32 error numbers (the thread's last error when the call
 // fails, kErrorSuccess when it succeeds); the configuration manager answers CONFIGRET numbers.
 #pragma once
@@ -13,6 +14,14 @@ namespace fnd::platform {
 
 constexpr const char* kSetupApiLibrary = "setupapi.dll";
 constexpr const char* kCfgMgrLibrary = "cfgmgr32.dll";
+
+// A GUID, field for field (the layout of the system's GUID).
+struct Guid {
+    std::uint32_t Data1 = 0;
+    std::uint16_t Data2 = 0;
+    std::uint16_t Data3 = 0;
+    std::uint8_t Data4[8] = {};
+};
 
 // SetupDiGetClassDevsA flags.
 constexpr std::uint32_t kDigcfPresent = 0x02;

@@ -11,6 +11,9 @@ namespace fnd::platform {
 using Handle = std::uintptr_t;
 
 // Predefined registry roots, with their Win32 handle values.
+// INVALID_HANDLE_VALUE, what CreateFileA, IcmpCreateFile and SetupDiGetClassDevsA answer on failure.
+constexpr Handle kInvalidHandleValue = static_cast<Handle>(-1);
+
 constexpr Handle kHkeyClassesRoot = 0x80000000u;
 constexpr Handle kHkeyCurrentUser = 0x80000001u;
 constexpr Handle kHkeyLocalMachine = 0x80000002u;

@@ -7,14 +7,18 @@
 
 #include <utility>
 
+#include "fake/fake_apps.h"
+#include "fake/fake_cdrom.h"
+#include "fake/fake_display_devices.h"
 #include "fake/fake_file_version.h"
 #include "fake/fake_firmware.h"
+#include "fake/fake_graphics.h"
 #include "fake/fake_libraries.h"
 #include "fake/fake_mapi.h"
 #include "fake/fake_memory.h"
-#include "fake/fake_probes.h"
 #include "fake/fake_multimedia.h"
 #include "fake/fake_network.h"
+#include "fake/fake_probes.h"
 #include "fake/fake_processor.h"
 #include "fake/fake_registry.h"
 #include "fake/fake_resources.h"
@@ -71,6 +75,15 @@ struct FakeMachine : platform::Machine {
     Plugged<FakeProcessThreads> fakeProcessThreads{processThreads};
     Plugged<FakeSetupApi> fakeSetupApi{setupApi, fakeLibraries};
     Plugged<FakeMultimedia> fakeMultimedia{multimedia, fakeTiming};
+    Plugged<FakeAspi> fakeAspi{aspi, fakeLibraries};
+    Plugged<FakeDeviceInterfaces> fakeDeviceInterfaces{deviceInterfaces, fakeLibraries};
+    Plugged<FakeDiagnostics> fakeDiagnostics{diagnostics, fakeStorage};
+    Plugged<FakeDisplayDevices> fakeDisplayDevices{displayDevices, fakeLibraries};
+    Plugged<FakeGraphics> fakeGraphics{graphics};
+    Plugged<FakeProcessList> fakeProcessList{processList, fakeLibraries};
+    Plugged<FakeTopWindows> fakeTopWindows{topWindows};
+    Plugged<FakeShellLinks> fakeShellLinks{shellLinks};
+    Plugged<FakeEnvironment> fakeEnvironment{environment};
 };
 
 }  // namespace fnd::fake

@@ -96,6 +96,10 @@ void FakeStorage::SetFileTimes(const std::string& path, platform::FileTime creat
     e.lastWrite = lastWrite;
 }
 
+void FakeStorage::SetExtraAttributes(const std::string& path, std::uint32_t attributes) {
+    entries_[Key(path)].extraAttributes = attributes;
+}
+
 std::vector<std::uint8_t> FakeStorage::FileData(const std::string& path) const {
     auto found = entries_.find(Key(path));
     if (found == entries_.end()) return {};
@@ -348,6 +352,7 @@ platform::Handle FakeStorage::FindFirstFileA(const char* pattern, platform::Find
         if (Parent(path) != folder || path == folder) continue;
         platform::FindData d;
         d.dwFileAttributes = entry.folder ? platform::kFileAttributeDirectory : platform::kFileAttributeNormal;
+        d.dwFileAttributes |= entry.extraAttributes;
         d.nFileSizeHigh = entry.folder ? 0 : static_cast<std::uint32_t>(entry.size >> 32);
         d.nFileSizeLow = entry.folder ? 0 : static_cast<std::uint32_t>(entry.size);
         CopyText(d.cFileName, sizeof d.cFileName, Name(path));

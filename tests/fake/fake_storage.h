@@ -54,6 +54,9 @@ public:
     // A file's times (UTC); a file added without them has kDefaultFileTime for all three.
     void SetFileTimes(const std::string& path, platform::FileTime creation, platform::FileTime lastAccess,
                       platform::FileTime lastWrite);
+    // Attribute bits a folder listing reports besides the folder bit (a directory link's
+    // FILE_ATTRIBUTE_REPARSE_POINT, ...).
+    void SetExtraAttributes(const std::string& path, std::uint32_t attributes);
     static constexpr platform::FileTime kDefaultFileTime{0x4CE5E000u, 0x01C12C94u};  // 2001-08-24 12:00:00
     std::vector<std::uint8_t> FileData(const std::string& path) const;
     // Files (not folders) whose name begins with `prefix` (upper-case compare).
@@ -152,6 +155,7 @@ private:
         platform::FileTime creation = kDefaultFileTime;
         platform::FileTime lastAccess = kDefaultFileTime;
         platform::FileTime lastWrite = kDefaultFileTime;
+        std::uint32_t extraAttributes = 0;
     };
     enum class Kind { File, Vwin32, Smart, Volume };
     struct Open {

@@ -9,14 +9,17 @@
 #include "platform/timing.h"
 #include "platform/ui.h"
 #include "platform/version.h"
+#include "platform/win32/win32_app_areas.h"
+#include "platform/win32/win32_cdrom_areas.h"
 #include "platform/win32/win32_cpu_areas.h"
+#include "platform/win32/win32_display.h"
 #include "platform/win32/win32_file_version.h"
 #include "platform/win32/win32_firmware.h"
 #include "platform/win32/win32_mail.h"
 #include "platform/win32/win32_memory.h"
-#include "platform/win32/win32_probe_areas.h"
 #include "platform/win32/win32_multimedia.h"
 #include "platform/win32/win32_net_areas.h"
+#include "platform/win32/win32_probe_areas.h"
 #include "platform/win32/win32_resources.h"
 #include "platform/win32/win32_setup_api.h"
 #include "platform/win32/win32_storage.h"
@@ -58,6 +61,15 @@ Machine Wire() {
     m.processThreads = &Win32ProcessThreads();
     m.setupApi = &Win32SetupApi();
     m.multimedia = &Win32Multimedia();
+    m.aspi = &Win32Aspi();
+    m.deviceInterfaces = &Win32DeviceInterfaces();
+    m.diagnostics = &Win32Diagnostics();
+    m.displayDevices = &Win32DisplayDevices();
+    m.graphics = &Win32Graphics();
+    m.processList = &Win32ProcessList();
+    m.topWindows = &Win32TopWindows();
+    m.shellLinks = &Win32ShellLinks();
+    m.environment = &Win32Environment();
     return m;
 }
 

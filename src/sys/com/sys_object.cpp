@@ -1,13 +1,14 @@
 // The sys class: its automation members are thin wrappers over the core.
 #include "Fennodyne_h.h"
+#include "frame/build_settings.h"
 #include "frame/com/bstr.h"
 #include "frame/com/class_table.h"
 #include "frame/com/dual_object.h"
-#include "frame/build_settings.h"
 #include "frame/consent.h"
 #include "net/ping.h"
 #include "net/upload.h"
 #include "smbios/smbios.h"
+#include "sys/app_inventory.h"
 #include "sys/browser_settings.h"
 #include "sys/com/sys_site.h"
 #include "sys/config_probes.h"
@@ -141,15 +142,33 @@ public:
         return Gathered(pVal, [this] { return AnsiToBstr(file_.VersionString("FileDescription")); });
     }
 
-    // Application inventory: not built yet, E_NOTIMPL.
-    STDMETHODIMP get_InstalledApps(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_RunningApps(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP enumApps(short, short *) override { return E_NOTIMPL; }
-    STDMETHODIMP enumAppDetails(short, short *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_AppDetailName(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_AppDetailValue(BSTR *) override { return E_NOTIMPL; }
-    STDMETHODIMP get_RunningAppsOnly(LONG *) override { return E_NOTIMPL; }
-    STDMETHODIMP put_RunningAppsOnly(LONG) override { return E_NOTIMPL; }
+    // Application inventory.
+    STDMETHODIMP get_InstalledApps(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(InstalledApps(machine())); });
+    }
+    STDMETHODIMP get_RunningApps(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(RunningApps(machine())); });
+    }
+    STDMETHODIMP enumApps(short index, short* pVal) override {
+        return Gathered(pVal, [&] { return static_cast<short>(EnumApps(kit(), index, apps_.runningAppsOnly)); });
+    }
+    STDMETHODIMP enumAppDetails(short index, short* pVal) override {
+        return Ungated(pVal, [&] { return static_cast<short>(EnumAppDetails(machine(), index) ? 1 : 0); });
+    }
+    STDMETHODIMP get_AppDetailName(BSTR* pVal) override {
+        return Ungated(pVal, [this] { return AnsiToBstr(AppDetailName(machine())); });
+    }
+    STDMETHODIMP get_AppDetailValue(BSTR* pVal) override {
+        return Gathered(pVal, [this] { return AnsiToBstr(AppDetailValue(machine())); });
+    }
+    STDMETHODIMP get_RunningAppsOnly(LONG* pVal) override {
+        return Gathered(pVal, [this] { return static_cast<LONG>(apps_.runningAppsOnly); });
+    }
+    STDMETHODIMP put_RunningAppsOnly(LONG value) override {
+        if (!Gate()) return E_FAIL;
+        apps_.runningAppsOnly = value;
+        return S_OK;
+    }
 
     // System configuration probes.
     STDMETHODIMP get_NumFonts(short* pVal) override {
@@ -285,6 +304,7 @@ private:
 
     FileInfo file_{kit()};  // the file of the file information members
     sys::DeviceInventory devices_;  // the current device, the device table and the monitors
+    AppScanSettings apps_;  // how far this object's application scans go
 };
 
 }  // namespace

@@ -1,0 +1,189 @@
+// The ASPI entry points called inside a structured-exception guard, the setup API's
+// device-interface calls through the addresses found, and the debugger output.
+#include <windows.h>
+#include <setupapi.h>
+
+#include <cstring>
+
+#include "platform/win32/win32_cdrom_areas.h"
+
+// The guard: fnd_guarded_call(proc, argument) registers an exception frame on the thread's
+// frame chain, calls proc(argument) (C calling convention; the stack is restored from the
+// frame, so a callee that pops its argument does no harm) and answers 0. When the callee raises
+// an exception, fnd_guard_handler resumes at fnd_guard_resume with the guard's own stack, and
+// the guard answers 1. The frame lies 20 bytes below the guard's frame pointer.
+extern "C" int fnd_guarded_call(std::uintptr_t proc, void* argument);
+extern "C" void fnd_guard_resume();
+extern "C" EXCEPTION_DISPOSITION __cdecl fnd_guard_handler(EXCEPTION_RECORD* record, void* frame, CONTEXT* context,
+                                                            void* dispatcher);
+
+asm(R"(
+    .text
+    .globl _fnd_guarded_call
+_fnd_guarded_call:
+    pushl %ebp
+    movl %esp, %ebp
+    pushl %ebx
+    pushl %esi
+    pushl %edi
+    pushl $_fnd_guard_handler
+    pushl %fs:0
+    movl %esp, %fs:0
+    pushl 12(%ebp)
+    call *8(%ebp)
+    xorl %eax, %eax
+    jmp 1f
+    .globl _fnd_guard_resume
+_fnd_guard_resume:
+    movl $1, %eax
+1:
+    leal -20(%ebp), %esp
+    popl %ecx
+    movl %ecx, %fs:0
+    addl $4, %esp
+    popl %edi
+    popl %esi
+    popl %ebx
+    popl %ebp
+    ret
+)");
+
+namespace {
+constexpr DWORD kFrameToBasePointer = 20;
+constexpr DWORD kUnwinding = 0x2 | 0x4;  // EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND
+}  // namespace
+
+extern "C" EXCEPTION_DISPOSITION __cdecl fnd_guard_handler(EXCEPTION_RECORD* record, void* frame, CONTEXT* context,
+                                                            void*) {
+    if (record->ExceptionFlags & kUnwinding) return ExceptionContinueSearch;
+    context->Eip = reinterpret_cast<DWORD>(&fnd_guard_resume);
+    context->Esp = reinterpret_cast<DWORD>(frame);
+    context->Ebp = reinterpret_cast<DWORD>(frame) + kFrameToBasePointer;
+    return ExceptionContinueExecution;
+}
+
+namespace fnd::platform {
+
+namespace {
+
+template <class Proc>
+Proc As(ProcAddress address) {
+    return reinterpret_cast<Proc>(address);
+}
+
+class Win32AspiArea final : public Aspi {
+public:
+    std::uint32_t GetASPI32SupportInfo(ProcAddress proc) override {
+        return As<DWORD(__cdecl*)()>(proc)();
+    }
+
+    bool SendASPI32Command(ProcAddress proc, std::uint8_t* block, std::uint8_t* data) override {
+        if (block[0] == 2 && data) {
+            const DWORD address = reinterpret_cast<DWORD>(data);
+            std::memcpy(block + kSrbBufPointerOffset, &address, sizeof address);
+        }
+        return fnd_guarded_call(proc, block) == 0;
+    }
+};
+
+using GetClassDevsProc = HDEVINFO(WINAPI*)(const GUID*, PCSTR, HWND, DWORD);
+using EnumInterfacesProc = BOOL(WINAPI*)(HDEVINFO, PSP_DEVINFO_DATA, const GUID*, DWORD, PSP_DEVICE_INTERFACE_DATA);
+using InterfaceDetailProc = BOOL(WINAPI*)(HDEVINFO, PSP_DEVICE_INTERFACE_DATA, PSP_DEVICE_INTERFACE_DETAIL_DATA_A, DWORD,
+                                          PDWORD, PSP_DEVINFO_DATA);
+using DestroyListProc = BOOL(WINAPI*)(HDEVINFO);
+
+GUID ToGuid(const Guid& g) {
+    GUID out;
+    out.Data1 = g.Data1;
+    out.Data2 = g.Data2;
+    out.Data3 = g.Data3;
+    std::memcpy(out.Data4, g.Data4, sizeof out.Data4);
+    return out;
+}
+
+SP_DEVICE_INTERFACE_DATA ToInterfaceData(const DeviceInterfaceData& d) {
+    SP_DEVICE_INTERFACE_DATA out;
+    out.cbSize = d.cbSize;
+    out.InterfaceClassGuid = ToGuid(d.InterfaceClassGuid);
+    out.Flags = d.Flags;
+    out.Reserved = d.Reserved;
+    return out;
+}
+
+class Win32DeviceInterfacesArea final : public DeviceInterfaces {
+public:
+    Handle SetupDiGetClassDevsA(ProcAddress proc, const Guid& guid, const char* enumerator, std::uint32_t flags,
+                                long* error) override {
+        const GUID g = ToGuid(guid);
+        const HDEVINFO set = As<GetClassDevsProc>(proc)(&g, enumerator, nullptr, flags);
+        if (set == INVALID_HANDLE_VALUE) {
+            if (error) *error = static_cast<long>(::GetLastError());
+            return 0;
+        }
+        return reinterpret_cast<Handle>(set);
+    }
+
+    bool SetupDiEnumDeviceInterfaces(ProcAddress proc, Handle set, const Guid& guid, std::uint32_t index,
+                                     DeviceInterfaceData* data, long* error) override {
+        const GUID g = ToGuid(guid);
+        SP_DEVICE_INTERFACE_DATA d = ToInterfaceData(*data);
+        const BOOL ok = As<EnumInterfacesProc>(proc)(reinterpret_cast<HDEVINFO>(set), nullptr, &g, index, &d);
+        if (!ok) {
+            if (error) *error = static_cast<long>(::GetLastError());
+            return false;
+        }
+        data->cbSize = d.cbSize;
+        std::memcpy(&data->InterfaceClassGuid, &d.InterfaceClassGuid, sizeof d.InterfaceClassGuid);
+        data->Flags = d.Flags;
+        data->Reserved = d.Reserved;
+        return true;
+    }
+
+    bool SetupDiGetDeviceInterfaceDetailA(ProcAddress proc, Handle set, DeviceInterfaceData* data, void* detail,
+                                          std::uint32_t size, std::uint32_t* required, long* error) override {
+        SP_DEVICE_INTERFACE_DATA d = ToInterfaceData(*data);
+        DWORD needed = 0;
+        const BOOL ok = As<InterfaceDetailProc>(proc)(reinterpret_cast<HDEVINFO>(set), &d,
+                                                      static_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_A>(detail), size,
+                                                      &needed, nullptr);
+        if (required) *required = needed;
+        if (!ok && error) *error = static_cast<long>(::GetLastError());
+        return ok != FALSE;
+    }
+
+    bool SetupDiDestroyDeviceInfoList(ProcAddress proc, Handle set) override {
+        return As<DestroyListProc>(proc)(reinterpret_cast<HDEVINFO>(set)) != FALSE;
+    }
+};
+
+class Win32DiagnosticsArea final : public Diagnostics {
+public:
+    void OutputDebugStringA(const char* text) override {
+#ifndef NDEBUG
+        ::OutputDebugStringA(text);
+#else
+        (void)text;
+#endif
+    }
+
+    long GetLastError() override { return static_cast<long>(::GetLastError()); }
+};
+
+}  // namespace
+
+Aspi& Win32Aspi() {
+    static Win32AspiArea area;
+    return area;
+}
+
+DeviceInterfaces& Win32DeviceInterfaces() {
+    static Win32DeviceInterfacesArea area;
+    return area;
+}
+
+Diagnostics& Win32Diagnostics() {
+    static Win32DiagnosticsArea area;
+    return area;
+}
+
+}  // namespace fnd::platform
