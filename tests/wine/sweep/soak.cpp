@@ -44,13 +44,15 @@ void SoundReference() {
         mixerClose(mixer);
     }
 }
+void VideoReference();
+
 const std::vector<CheapClass>& CheapMembers() {
     static const std::vector<CheapClass> table = {
         {"cpu", {{"cpu.CPUDesc", {}}, {"cpu.CPUID", {}}, {"cpu.nCPUs", {}}, {"cpu.L2Cache", {}}}},
         {"memory", {{"memory.RAM", {}}, {"memory.MemorySlots", {}}, {"memory.MemoryType", {}}}},
         {"disk", {{"disk.DriveType", {}}, {"disk.Size", {}}, {"disk.VolName", {}}, {"disk.TempPath", {}}}},
         {"CDDrive", {{"CDDrive.enumCD", {"i4:0"}}, {"CDDrive.CDModel", {}}}},
-        {"video", {{"video.VideoDesc", {}}, {"video.VidHoriz", {}}, {"video.VidBpp", {}}}},
+        {"video", {{"video.VideoDesc", {}}, {"video.VidHoriz", {}}, {"video.VidBpp", {}}}, VideoReference},
         {"sound", {{"sound.NWaveDevices", {}}, {"sound.NMixerDevices", {}}, {"sound.MasterVolume", {}}}, SoundReference},
         {"sys",
          {{"sys.OSVersion", {}}, {"sys.comp_name", {}}, {"sys.ControlBuild", {}}, {"sys.NumFonts", {}},
@@ -61,6 +63,47 @@ const std::vector<CheapClass>& CheapMembers() {
           {"email.ClearAttachments", {}}}},
     };
     return table;
+}
+
+// What VideoDesc asks on the NT family: "setupapi.dll" loaded for the call, the first display
+// device's description and friendly name, the list destroyed, the library freed; then the
+// screen's device context. Wine 8 keeps some memory for each load and unload of a library.
+void VideoReference() {
+    typedef void*(WINAPI * GetClassDevs)(const GUID*, const char*, HWND, DWORD);
+    typedef BOOL(WINAPI * EnumInfo)(void*, DWORD, void*);
+    typedef BOOL(WINAPI * GetProperty)(void*, void*, DWORD, DWORD*, BYTE*, DWORD, DWORD*);
+    typedef BOOL(WINAPI * Destroy)(void*);
+    static const GUID kDisplayClass = {0x4d36e968, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
+    HMODULE module = LoadLibraryA("setupapi.dll");
+    if (!module) return;
+    auto getClassDevs = reinterpret_cast<GetClassDevs>(reinterpret_cast<void*>(GetProcAddress(module, "SetupDiGetClassDevsA")));
+    auto enumInfo = reinterpret_cast<EnumInfo>(reinterpret_cast<void*>(GetProcAddress(module, "SetupDiEnumDeviceInfo")));
+    auto getProperty = reinterpret_cast<GetProperty>(
+        reinterpret_cast<void*>(GetProcAddress(module, "SetupDiGetDeviceRegistryPropertyA")));
+    auto destroy = reinterpret_cast<Destroy>(reinterpret_cast<void*>(GetProcAddress(module, "SetupDiDestroyDeviceInfoList")));
+    if (getClassDevs && enumInfo && getProperty && destroy) {
+        void* set = getClassDevs(&kDisplayClass, nullptr, nullptr, 2 /* DIGCF_PRESENT */);
+        if (set != INVALID_HANDLE_VALUE) {
+            struct {
+                DWORD cbSize;
+                GUID classGuid;
+                DWORD devInst;
+                ULONG_PTR reserved;
+            } device = {sizeof device, {}, 0, 0};
+            if (enumInfo(set, 0, &device)) {
+                BYTE text[512];
+                DWORD required = 0;
+                getProperty(set, &device, 0 /* SPDRP_DEVICEDESC */, nullptr, text, sizeof text, &required);
+                getProperty(set, &device, 0xC /* SPDRP_FRIENDLYNAME */, nullptr, text, sizeof text, &required);
+            }
+            destroy(set);
+        }
+    }
+    FreeLibrary(module);
+    HDC screen = GetDC(nullptr);
+    GetDeviceCaps(screen, HORZRES);
+    GetDeviceCaps(screen, BITSPIXEL);
+    ReleaseDC(nullptr, screen);
 }
 
 struct Sample {
