@@ -70,6 +70,14 @@ fi
 echo "ok wine-setup: Fennodyne.dll registered"
 passed=$((passed + 1))
 
+# Files in the prefix's temporary folders and at the root of drive C:, before and after the
+# cases: whatever a member writes there for a moment must be gone when the run ends.
+temp_listing() {
+  local c="$WINEPREFIX/drive_c"
+  { find "$c" -mindepth 1 -maxdepth 1; find "$c"/users/*/Temp "$c/windows/temp" -mindepth 1 2>/dev/null; } | sort
+}
+temp_before=$(temp_listing)
+
 selected=${FND_WINE_CASES:-}
 shopt -s nullglob
 for script in "$here"/cases/*.sh; do
@@ -98,5 +106,14 @@ for script in "$here"/cases/*.sh; do
   fi
   echo "    ($name: $ok ok, $bad not ok, $((SECONDS - start)) s)"
 done
+
+left=$(comm -13 <(printf '%s\n' "$temp_before") <(temp_listing) | sed "s|^$WINEPREFIX/||")
+if [ -z "$left" ]; then
+  echo "ok wine-no-temporary-file-left"
+  passed=$((passed + 1))
+else
+  echo "not ok wine-no-temporary-file-left: $(tr '\n' ' ' <<<"$left")"
+  failed=$((failed + 1))
+fi
 
 finish
