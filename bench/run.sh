@@ -59,6 +59,17 @@ for area in "${areas[@]}"; do
       spawn=$(grep -o 'spawn.us=[0-9]*' "$log" | cut -d= -f2 | sort -n | head -1)
       row "smbios first query (us)" "$first" "process start" "$spawn"
       ;;
+    video)
+      # Each drawing test beside the raw blit of the whole client area, then VidSpeed beside
+      # the same code linked into a plain program.
+      blt=$(field "$log" '/^raw BitBlt/ { print $NF }')
+      while read -r test rate; do
+        row "video $test (Mpx/s)" "$rate" "raw BitBlt" "$blt"
+      done < <(awk '/^test +rate/ { on = 1; next } /^raw / { on = 0 } on && NF == 4 { print $1, $2 }' "$log")
+      score=$(field "$log" '/^score of the linked-in code/ { sub(/.*linked-in code: /, ""); sub(/;.*/, ""); print }')
+      vid=$(field "$log" '/VidSpeed through COM/ { sub(/.*through COM: /, ""); print $1 }')
+      row "video VidSpeed" "$vid" "linked-in code" "$score"
+      ;;
     report)
       b=$(field "$log" '/^bare start +[0-9]/ { print $3 }')
       q=$(field "$log" '/^quick report +[0-9]/ { print $3 }')
