@@ -90,6 +90,7 @@ summarise() {  # target.cpp rc
   ft=$(grep -oE 'ft: [0-9]+' "$out/$name.log" | tail -1 | grep -oE '[0-9]+')
   corpus=$(find "$out/$name-corpus" -type f | wc -l)
   printf '%s %s %s %s %s\n' "$name" "${runs:-0}" "${cov:-0}" "${ft:-0}" "$corpus" >"$out/$name.summary"
+  grep 'stat::average_exec_per_sec' "$out/$name.log" | tail -1 >"$out/$name.speed"
   if [ "$2" -eq 0 ]; then
     echo "ok $name (${runs:-0} runs, coverage ${cov:-0} edges, ${ft:-0} features)"
   else
@@ -122,16 +123,36 @@ if [ "$mode" = campaign ]; then
   budget=${FND_FUZZ_BUDGET:-3600}
   runs=${FND_FUZZ_RUNS:-10000000}
   [ "${#built[@]}" -gt 0 ] || { report; exit 1; }
-  # The budget is shared out evenly; `jobs` targets run side by side.
-  rounds=$(( (${#built[@]} + jobs - 1) / jobs ))
-  share=$(( budget / rounds ))
-  echo "fuzz campaign: ${#built[@]} targets, $runs executions each at most, ${budget} s in all (${share} s per target, $jobs at a time)"
+  # `jobs` targets run side by side. Each gets, when it starts, an even share of the time left;
+  # a target that reaches its executions early leaves its time to those after it.
+  deadline=$((SECONDS + budget))
+  # The fastest targets of the last run first: they reach their executions early and leave
+  # their time to the slow ones that start last.
+  ordered=()
+  while read -r _ target; do ordered+=("$target"); done < <(
+    for target in "${built[@]}"; do
+      name=$(basename "$target" .cpp)
+      speed=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$out/$name.speed" 2>/dev/null | grep -o '[0-9]*$')
+      echo "${speed:-999999999} $target"
+    done | sort -rn)
+  built=("${ordered[@]}")
+  echo "fuzz campaign: ${#built[@]} targets, $runs executions each at most, ${budget} s in all, $jobs at a time"
 else
   share=$seconds
   runs=0
 fi
 
 running=()
+left=${#built[@]}
+share_now() {
+  if [ "$mode" != campaign ]; then echo "$share"; return; fi
+  local rest=$((deadline - SECONDS)) slots
+  slots=$(( (left + jobs - 1) / jobs ))
+  [ "$slots" -gt 0 ] || slots=1
+  local s=$(( rest / slots ))
+  [ "$s" -ge 10 ] || s=10
+  echo "$s"
+}
 finish_one() {
   local entry=${running[0]} pid target
   pid=${entry%%:*}
@@ -144,8 +165,9 @@ finish_one() {
 }
 for target in "${built[@]}"; do
   name=$(basename "$target" .cpp)
-  run_target "$target" "$share" "$runs" &
+  run_target "$target" "$(share_now)" "$runs" &
   running+=("$!:$target")
+  left=$((left - 1))
   if [ "${#running[@]}" -ge "$jobs" ]; then finish_one; fi
 done
 while [ "${#running[@]}" -gt 0 ]; do finish_one; done
