@@ -37,7 +37,6 @@ class Mapi;
 class FileVersionInfo;
 class Fonts;
 class SysRes;
-class HostLookup;
 class Network;
 class Icmp;
 class ProcessThreads;
@@ -78,7 +77,6 @@ struct Machine {
     FileVersionInfo* fileVersionInfo = nullptr;
     Fonts* fonts = nullptr;
     SysRes* sysRes = nullptr;
-    HostLookup* hostLookup = nullptr;
     Network* network = nullptr;
     Icmp* icmp = nullptr;
     ProcessThreads* processThreads = nullptr;

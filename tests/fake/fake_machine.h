@@ -68,7 +68,6 @@ struct FakeMachine : platform::Machine {
     Plugged<FakeFileVersionInfo> fakeFileVersionInfo{fileVersionInfo, fakeText};
     Plugged<FakeFonts> fakeFonts{fonts};
     Plugged<FakeSysRes> fakeSysRes{sysRes, fakeLibraries};
-    Plugged<FakeHostLookup> fakeHostLookup{hostLookup};
     Plugged<FakeNetwork> fakeNetwork{network};
     Plugged<FakeIcmp> fakeIcmp{icmp, fakeLibraries};
     // After the network: its worker threads are ended before the network goes.

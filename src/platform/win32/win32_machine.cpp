@@ -55,7 +55,6 @@ Machine Wire() {
     m.fileVersionInfo = &Win32FileVersionInfo();
     m.fonts = &Win32Fonts();
     m.sysRes = &Win32SysRes();
-    m.hostLookup = &Win32HostLookup();
     m.network = &Win32Network();
     m.icmp = &Win32Icmp();
     m.processThreads = &Win32ProcessThreads();
