@@ -9,7 +9,6 @@
 
 #include "fake/fake_apps.h"
 #include "fake/fake_cdrom.h"
-#include "fake/fake_display_devices.h"
 #include "fake/fake_file_version.h"
 #include "fake/fake_firmware.h"
 #include "fake/fake_graphics.h"
@@ -75,9 +74,7 @@ struct FakeMachine : platform::Machine {
     Plugged<FakeSetupApi> fakeSetupApi{setupApi, fakeLibraries};
     Plugged<FakeMultimedia> fakeMultimedia{multimedia, fakeTiming};
     Plugged<FakeAspi> fakeAspi{aspi, fakeLibraries};
-    Plugged<FakeDeviceInterfaces> fakeDeviceInterfaces{deviceInterfaces, fakeLibraries};
     Plugged<FakeDiagnostics> fakeDiagnostics{diagnostics, fakeStorage};
-    Plugged<FakeDisplayDevices> fakeDisplayDevices{displayDevices, fakeLibraries};
     Plugged<FakeGraphics> fakeGraphics{graphics};
     Plugged<FakeProcessList> fakeProcessList{processList, fakeLibraries};
     Plugged<FakeTopWindows> fakeTopWindows{topWindows};

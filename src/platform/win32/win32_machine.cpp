@@ -61,9 +61,7 @@ Machine Wire() {
     m.setupApi = &Win32SetupApi();
     m.multimedia = &Win32Multimedia();
     m.aspi = &Win32Aspi();
-    m.deviceInterfaces = &Win32DeviceInterfaces();
     m.diagnostics = &Win32Diagnostics();
-    m.displayDevices = &Win32DisplayDevices();
     m.graphics = &Win32Graphics();
     m.processList = &Win32ProcessList();
     m.topWindows = &Win32TopWindows();
