@@ -61,9 +61,10 @@ fnd_install_component "$bin" || { echo "Registering $bin/Fennodyne.dll failed" >
 
 # Exit 4: a member brought the program down; the files then hold what came before it.
 rc=0
-# Wine's own note that the Unix root drive has no volume label is no news to the person.
-(cd "$out" && wine "$bin/fndreport.exe" --yes 2> >(grep -v --line-buffered '^wine: Read access denied for device' >&2)) ||
-  rc=$?
+# Wine's own note that the Unix root drive has no volume label, and the sound library's
+# complaints on a machine without a sound card, are no news to the person.
+noise='^(wine: Read access denied for device|ALSA lib )'
+(cd "$out" && wine "$bin/fndreport.exe" --yes 2> >(grep -v -E --line-buffered "$noise" >&2)) || rc=$?
 if [ -f "$out/report.json" ] && { [ "$rc" -eq 0 ] || [ "$rc" -eq 4 ]; }; then
   echo "Report: $out/report.txt, $out/report.json, $out/report.html"
 fi

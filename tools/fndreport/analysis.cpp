@@ -379,6 +379,11 @@ std::vector<SummarySection> Summary(const Reader& r) {
 
 // --- the findings -----------------------------------------------------------------------------
 
+// "1 device", "3 devices".
+std::string Count(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 Finding Unjudged(const std::string& id, const std::string& title, const std::vector<std::string>& sources,
                  const std::string& why) {
     Finding f;
@@ -431,7 +436,8 @@ Finding DeviceProblems(const Reader& r) {
     if (judged == 0 && unread > 0) return Unjudged("device-problems", title, sources, "no device answered DeviceProblem");
     if (!f.details.empty()) {
         f.verdict = Verdict::Found;
-        f.text = std::to_string(f.details.size()) + " of " + std::to_string(judged) + " devices report a problem code.";
+        f.text = std::to_string(f.details.size()) + " of " + Count(judged, "device", "devices") +
+                 (f.details.size() == 1 ? " reports" : " report") + " a problem code.";
     } else {
         f.text = "None of the " + std::to_string(judged) + " devices reports a problem code.";
     }
@@ -561,7 +567,7 @@ Finding LowFreeSpace(const Reader& r) {
     if (judged == 0) return Unjudged("low-free-space", title, sources, "no drive answered its size");
     f.verdict = f.details.empty() ? Verdict::Clear : Verdict::Found;
     f.text = f.details.empty() ? "Every drive with a size (" + std::to_string(judged) + ") has 10 % or more free."
-                               : std::to_string(f.details.size()) + " drives have less than 10 % free.";
+                               : Count(f.details.size(), "drive has", "drives have") + " less than 10 % free.";
     return f;
 }
 
@@ -631,7 +637,7 @@ Finding StartupPrograms(const Reader& r) {
     }
     f.verdict = f.details.empty() ? Verdict::Clear : Verdict::Found;
     f.text = f.details.empty() ? "None of the " + std::to_string(judged) + " applications starts with Windows."
-                               : std::to_string(f.details.size()) + " programs start with Windows (Startup folder, "
+                               : Count(f.details.size(), "program starts", "programs start") + " with Windows (Startup folder, "
                                                                      "WIN.INI or a Run key).";
     return f;
 }

@@ -127,7 +127,8 @@ for row in drives:
 check("report-summary-drives (%d)" % len(drives), drives and not bad, "; ".join(bad) or "no drives walked")
 bench = [b for c in d["classes"].values() for b in c["benchmarks"].values()]
 check("report-summary-benchmarks", len(summary["benchmarks"]["lines"]) == len(bench) and
-      all(l["value"] == "skipped (--quick)" for l in summary["benchmarks"]["lines"]), repr(summary["benchmarks"]["lines"]))
+      all(l["value"].startswith("skipped (") and not l["known"] for l in summary["benchmarks"]["lines"]),
+      repr(summary["benchmarks"]["lines"]))
 
 ids = [f["id"] for f in findings]
 check("report-findings-all", ids == ["device-problems", "flags", "restricted-zone", "low-free-space", "recycle-bin",
