@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "cdrom/cd_drives.h"
-#include "platform/device_interfaces.h"
 #include "platform/diagnostics.h"
+#include "platform/setup_api.h"
 #include "platform/storage.h"
 #include "platform/ui.h"
 
@@ -50,7 +50,7 @@ void SetText(char (&field)[N], const std::string& text) {
 // The device path of interface `n`, or "" (with the trace) when it cannot be had.
 std::string InterfacePath(platform::Machine& machine, platform::ProcAddress enumInterfaces,
                           platform::ProcAddress interfaceDetail, platform::Handle set, std::uint32_t n) {
-    platform::DeviceInterfaces& setup = *machine.deviceInterfaces;
+    platform::SetupApi& setup = *machine.setupApi;
     platform::DeviceInterfaceData data;
     long error = 0;
     if (!setup.SetupDiEnumDeviceInterfaces(enumInterfaces, set, platform::kGuidDevinterfaceCdrom, n, &data, &error)) {
@@ -196,16 +196,16 @@ int ScanCdromInterfaces(platform::Machine& machine) {
 
     long error = 0;
     const platform::Handle set =
-        machine.deviceInterfaces->SetupDiGetClassDevsA(classDevs, platform::kGuidDevinterfaceCdrom, nullptr,
-                                                       platform::kDigcfPresent | platform::kDigcfDeviceInterface, &error);
-    if (!set) {
+        machine.setupApi->SetupDiGetClassDevsA(classDevs, &platform::kGuidDevinterfaceCdrom, nullptr, 0,
+                                               platform::kDigcfPresent | platform::kDigcfDeviceInterface, &error);
+    if (set == platform::kInvalidDeviceList || set == 0) {
         CdTrace(machine, "SetupDiGetClassDevs failed with error: %d\n", static_cast<int>(error));
         libraries.FreeLibrary(setupApi);
         return 0;
     }
     int count = 0;
     while (count < kMaxCdDrives && ProbeCdromInterface(machine, set, static_cast<std::uint32_t>(count))) ++count;
-    if (destroy) machine.deviceInterfaces->SetupDiDestroyDeviceInfoList(destroy, set);
+    if (destroy) machine.setupApi->SetupDiDestroyDeviceInfoList(destroy, set);
     libraries.FreeLibrary(setupApi);
     return count;
 }

@@ -8,7 +8,7 @@
 
 #include "frame/probe_kit.h"
 #include "frame/registry.h"
-#include "platform/host_lookup.h"
+#include "platform/network.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/storage.h"
@@ -145,16 +145,20 @@ std::int32_t ReceiveWindow(ProbeKit& kit) {
 }
 
 std::string HostIpAddress(ProbeKit& kit) {
-    platform::HostLookup* sockets = kit.machine().hostLookup;
+    platform::Network* sockets = kit.machine().network;
     if (!sockets || sockets->WSAStartup(platform::kWinsockVersion11) != 0) return {};
     std::string dotted;
     char name[kHostNameSize] = {};
     if (sockets->gethostname(name, kHostNameSize) == 0) {
         name[kHostNameSize - 1] = '\0';
-        std::vector<platform::Ipv4Address> addresses;
-        if (sockets->gethostbyname(name, &addresses) && !addresses.empty()) {
+        // The first IPv4 address of the name; an answer of another kind has none.
+        platform::HostEntry host;
+        if (sockets->gethostbyname(name, &host) && host.h_addrtype == platform::kAfInet && host.h_length == 4 &&
+            host.addressCount > 0) {
+            std::uint32_t address = 0;
+            std::memcpy(&address, host.address, sizeof address);
             char text[32] = {};
-            sockets->inet_ntoa(addresses.front(), text, sizeof text);
+            sockets->inet_ntoa(address, text, sizeof text);
             text[sizeof text - 1] = '\0';
             dotted = text;
         }

@@ -305,17 +305,16 @@ bool ReadProperty(platform::SetupApi& api, const SetupEntryPoints& entries, plat
     std::uint32_t size = 0;
     for (;;) {
         std::uint32_t required = 0;
-        const long result =
-            api.SetupDiGetDeviceRegistryPropertyA(entries.getProperty, list, device, property, nullptr, buffer, size,
-                                                  &required);
-        if (result == platform::kErrorSuccess) {
+        long error = 0;
+        if (api.SetupDiGetDeviceRegistryPropertyA(entries.getProperty, list, device, property, nullptr, buffer, size,
+                                                  &required, &error)) {
             if (buffer) value->assign(buffer, buffer + size);
             delete[] buffer;
             return buffer != nullptr;
         }
         delete[] buffer;
         buffer = nullptr;
-        if (result != platform::kErrorInsufficientBuffer || required == 0 || required <= size) return false;
+        if (error != platform::kErrorInsufficientBuffer || required == 0 || required <= size) return false;
         buffer = new (std::nothrow) std::uint8_t[required]();
         if (!buffer) return false;
         size = required;
@@ -395,7 +394,7 @@ void AddSetupDevice(ProbeKit& kit, DeviceInventory& devices, platform::SetupApi&
     std::uint32_t status = 0, problem = 0;
     if (entries.devNodeStatus) {
         std::uint32_t s = 0, q = 0;
-        if (api.CM_Get_DevNode_Status(entries.devNodeStatus, &s, &q, device.devInst, 0) == platform::kCrSuccess) {
+        if (api.CM_Get_DevNode_Status(entries.devNodeStatus, &s, &q, device.DevInst, 0) == platform::kCrSuccess) {
             status = s;
             problem = q;
         }
@@ -456,13 +455,12 @@ void BuildFromSetupApi(ProbeKit& kit, DeviceInventory& devices) {
 
     platform::SetupApi* api = machine.setupApi;
     if (api && entries.getClassDevs && entries.enumDeviceInfo) {
-        const platform::Handle list = api->SetupDiGetClassDevsA(entries.getClassDevs, nullptr, 0, kDevicesFlags);
+        const platform::Handle list =
+            api->SetupDiGetClassDevsA(entries.getClassDevs, nullptr, nullptr, 0, kDevicesFlags, nullptr);
         if (list != platform::kInvalidDeviceList && list != 0) {
             for (std::uint32_t index = 0;; ++index) {
                 platform::SpDevinfoData device;
-                if (api->SetupDiEnumDeviceInfo(entries.enumDeviceInfo, list, index, &device) !=
-                    platform::kErrorSuccess)
-                    break;
+                if (!api->SetupDiEnumDeviceInfo(entries.enumDeviceInfo, list, index, &device, nullptr)) break;
                 AddSetupDevice(kit, devices, *api, entries, list, device);
             }
             if (entries.destroyList) api->SetupDiDestroyDeviceInfoList(entries.destroyList, list);

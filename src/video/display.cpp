@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/display_devices.h"
+#include "platform/setup_api.h"
 #include "platform/graphics.h"
 #include "platform/libraries.h"
 #include "platform/registry.h"
@@ -124,8 +124,8 @@ struct SetupApi {
 // The property as text; empty when the device has none. The buffer grows to the size the
 // call asks for; a failure that asks for no more than the buffer already holds means the
 // property is absent (asking again would only repeat it).
-std::string ReadProperty(platform::DisplayDevices& devices, const SetupApi& api, platform::Handle set,
-                         platform::DevInfoData* device, std::uint32_t property) {
+std::string ReadProperty(platform::SetupApi& devices, const SetupApi& api, platform::Handle set,
+                         const platform::SpDevinfoData& device, std::uint32_t property) {
     std::vector<std::uint8_t> buffer;
     std::uint32_t size = 0;
     for (;;) {
@@ -171,17 +171,17 @@ std::string DescriptionFromSetupApi(platform::Machine& machine) {
         if (!*entry.address) loadProblem(entry.name);
     }
     std::string result;
-    platform::DisplayDevices* devices = machine.displayDevices;
+    platform::SetupApi* devices = machine.setupApi;
     if (devices && api.getClassDevs && api.getProperty && api.enumDeviceInfo) {
         const platform::Handle set = devices->SetupDiGetClassDevsA(api.getClassDevs, &platform::kGuidDevclassDisplay,
-                                                                   nullptr, platform::kDigcfPresent);
-        if (set != platform::kInvalidHandleValue) {
-            platform::DevInfoData device;
-            device.cbSize = platform::kDevInfoDataSize;
+                                                                   nullptr, 0, platform::kDigcfPresent, nullptr);
+        if (set != platform::kInvalidDeviceList) {
+            platform::SpDevinfoData device;
+            device.cbSize = platform::kSpDevinfoDataSize;
             // Only the first display device is looked at.
-            if (devices->SetupDiEnumDeviceInfo(api.enumDeviceInfo, set, 0, &device)) {
-                const std::string description = ReadProperty(*devices, api, set, &device, platform::kSpdrpDeviceDesc);
-                const std::string friendly = ReadProperty(*devices, api, set, &device, platform::kSpdrpFriendlyName);
+            if (devices->SetupDiEnumDeviceInfo(api.enumDeviceInfo, set, 0, &device, nullptr)) {
+                const std::string description = ReadProperty(*devices, api, set, device, platform::kSpdrpDeviceDesc);
+                const std::string friendly = ReadProperty(*devices, api, set, device, platform::kSpdrpFriendlyName);
                 result = !friendly.empty() ? friendly : description;
             }
             if (api.destroyList) devices->SetupDiDestroyDeviceInfoList(api.destroyList, set);

@@ -7,26 +7,14 @@ namespace fnd::fake {
 
 namespace {
 
-constexpr platform::Handle kDeviceSet = 0x6100;
-
 std::uint32_t Read32(const std::uint8_t* at) {
     return static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
            (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
 }
 
-bool SameGuid(const platform::Guid& a, const platform::Guid& b) {
-    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
-           std::memcmp(a.Data4, b.Data4, sizeof a.Data4) == 0;
-}
-
 }  // namespace
 
 std::vector<std::string> AspiExports() { return {"GetASPI32SupportInfo", "SendASPI32Command"}; }
-
-std::vector<std::string> SetupApiInterfaceExports() {
-    return {"SetupDiGetClassDevsA", "SetupDiDestroyDeviceInfoList", "SetupDiEnumDeviceInterfaces",
-            "SetupDiGetDeviceInterfaceDetailA"};
-}
 
 // --- ASPI ---------------------------------------------------------------------------------
 
@@ -138,86 +126,6 @@ std::vector<FakeAspi::Command> FakeAspi::CommandsTo(std::uint8_t adapter, std::u
     for (const Command& c : commands)
         if (c.block[0] == 2 && c.block[2] == adapter && c.block[8] == target && c.block[9] == lun) out.push_back(c);
     return out;
-}
-
-// --- device interfaces -----------------------------------------------------------------------
-
-void FakeDeviceInterfaces::Check(platform::ProcAddress proc, const char* name) {
-    if (libraries_.EntryName(proc) != std::string("setupapi.dll!") + name) wrongAddress = true;
-}
-
-platform::Handle FakeDeviceInterfaces::SetupDiGetClassDevsA(platform::ProcAddress proc, const platform::Guid& guid,
-                                                            const char*, std::uint32_t flags, long* error) {
-    Check(proc, "SetupDiGetClassDevsA");
-    classDevsFlags.push_back(flags);
-    if (!SameGuid(guid, platform::kGuidDevinterfaceCdrom)) wrongGuid = true;
-    if (classDevsFails) {
-        if (error) *error = classDevsError;
-        return 0;
-    }
-    ++openSets;
-    return kDeviceSet;
-}
-
-bool FakeDeviceInterfaces::SetupDiEnumDeviceInterfaces(platform::ProcAddress proc, platform::Handle set,
-                                                       const platform::Guid& guid, std::uint32_t index,
-                                                       platform::DeviceInterfaceData* data, long* error) {
-    Check(proc, "SetupDiEnumDeviceInterfaces");
-    if (!SameGuid(guid, platform::kGuidDevinterfaceCdrom)) wrongGuid = true;
-    if (set != kDeviceSet || data->cbSize != 28) {
-        if (error) *error = platform::kErrorInvalidParameter;
-        return false;
-    }
-    if (static_cast<int>(index) == enumFailsAt) {
-        if (error) *error = enumError;
-        return false;
-    }
-    if (index >= cdromPaths.size()) {
-        if (error) *error = platform::kErrorNoMoreItems;
-        return false;
-    }
-    data->InterfaceClassGuid = guid;
-    data->Flags = 1;
-    data->Reserved = 0x100 + index;
-    return true;
-}
-
-bool FakeDeviceInterfaces::SetupDiGetDeviceInterfaceDetailA(platform::ProcAddress proc, platform::Handle set,
-                                                            platform::DeviceInterfaceData* data, void* detail,
-                                                            std::uint32_t size, std::uint32_t* required,
-                                                            long* error) {
-    Check(proc, "SetupDiGetDeviceInterfaceDetailA");
-    const std::uint32_t index = static_cast<std::uint32_t>(data->Reserved - 0x100);
-    if (set != kDeviceSet || index >= cdromPaths.size()) {
-        if (error) *error = platform::kErrorInvalidParameter;
-        return false;
-    }
-    if (static_cast<int>(index) == detailFailsAt) {
-        if (error) *error = detailError;
-        return false;
-    }
-    const std::string& path = cdromPaths[index];
-    const std::uint32_t needed = static_cast<std::uint32_t>(4 + path.size() + 1);
-    if (required) *required = needed;
-    if (!detail || size < needed) {
-        if (error) *error = detail ? platform::kErrorInvalidParameter : platform::kErrorInsufficientBuffer;
-        return false;
-    }
-    auto* bytes = static_cast<std::uint8_t*>(detail);
-    detailCbSizes.push_back(Read32(bytes));
-    if (Read32(bytes) != 5) {
-        if (error) *error = platform::kErrorInvalidParameter;  // ERROR_INVALID_USER_BUFFER on Windows
-        return false;
-    }
-    std::memcpy(bytes + 4, path.c_str(), path.size() + 1);
-    return true;
-}
-
-bool FakeDeviceInterfaces::SetupDiDestroyDeviceInfoList(platform::ProcAddress proc, platform::Handle set) {
-    Check(proc, "SetupDiDestroyDeviceInfoList");
-    if (set != kDeviceSet || openSets == 0) return false;
-    --openSets;
-    return true;
 }
 
 }  // namespace fnd::fake

@@ -1,7 +1,7 @@
 // The simulated optical drive areas: an ASPI layer over a simulated SCSI bus (host adapters,
 // devices at chosen target and LUN answering INQUIRY and MODE SENSE, absent ones answering
-// 0x82, devices that never complete or raise an exception), the setup API's device interfaces
-// by class, and the debugger output with the last error of the storage calls.
+// 0x82, devices that never complete or raise an exception), and the debugger output with the
+// last error of the storage calls.
 #pragma once
 
 #include <cstdint>
@@ -12,15 +12,12 @@
 #include "fake/fake_libraries.h"
 #include "fake/fake_storage.h"
 #include "platform/aspi.h"
-#include "platform/device_interfaces.h"
 #include "platform/diagnostics.h"
 
 namespace fnd::fake {
 
 // Entry points of "wnaspi32.dll".
 std::vector<std::string> AspiExports();
-// Entry points of "setupapi.dll" the device-interface walk uses.
-std::vector<std::string> SetupApiInterfaceExports();
 
 class FakeAspi : public platform::Aspi {
 public:
@@ -63,39 +60,6 @@ private:
     void Check(platform::ProcAddress proc, const char* name);
     const FakeLibraries& libraries_;
     std::uint8_t* lastData_ = nullptr;
-};
-
-// The present interfaces of the CD-ROM class by device path; failures can be injected.
-class FakeDeviceInterfaces : public platform::DeviceInterfaces {
-public:
-    explicit FakeDeviceInterfaces(const FakeLibraries& libraries) : libraries_(libraries) {}
-
-    std::vector<std::string> cdromPaths;
-    bool classDevsFails = false;
-    long classDevsError = 0;
-    int enumFailsAt = -1;  // this interface index fails with `enumError`
-    long enumError = 0;
-    int detailFailsAt = -1;  // the detail of this index fails with `detailError`
-    long detailError = 0;
-
-    int openSets = 0;  // sets got and not destroyed
-    std::vector<std::uint32_t> classDevsFlags;
-    std::vector<std::uint32_t> detailCbSizes;  // cbSize of every detail buffer handed in
-    bool wrongGuid = false;
-    bool wrongAddress = false;
-
-    platform::Handle SetupDiGetClassDevsA(platform::ProcAddress proc, const platform::Guid& guid,
-                                          const char* enumerator, std::uint32_t flags, long* error) override;
-    bool SetupDiEnumDeviceInterfaces(platform::ProcAddress proc, platform::Handle set, const platform::Guid& guid,
-                                     std::uint32_t index, platform::DeviceInterfaceData* data, long* error) override;
-    bool SetupDiGetDeviceInterfaceDetailA(platform::ProcAddress proc, platform::Handle set,
-                                          platform::DeviceInterfaceData* data, void* detail, std::uint32_t size,
-                                          std::uint32_t* required, long* error) override;
-    bool SetupDiDestroyDeviceInfoList(platform::ProcAddress proc, platform::Handle set) override;
-
-private:
-    void Check(platform::ProcAddress proc, const char* name);
-    const FakeLibraries& libraries_;
 };
 
 // Trace lines as written, and the last error of the storage area behind it.

@@ -9,7 +9,6 @@
 
 #include "fake/fake_apps.h"
 #include "fake/fake_cdrom.h"
-#include "fake/fake_display_devices.h"
 #include "fake/fake_file_version.h"
 #include "fake/fake_firmware.h"
 #include "fake/fake_graphics.h"
@@ -68,7 +67,6 @@ struct FakeMachine : platform::Machine {
     Plugged<FakeFileVersionInfo> fakeFileVersionInfo{fileVersionInfo, fakeText};
     Plugged<FakeFonts> fakeFonts{fonts};
     Plugged<FakeSysRes> fakeSysRes{sysRes, fakeLibraries};
-    Plugged<FakeHostLookup> fakeHostLookup{hostLookup};
     Plugged<FakeNetwork> fakeNetwork{network};
     Plugged<FakeIcmp> fakeIcmp{icmp, fakeLibraries};
     // After the network: its worker threads are ended before the network goes.
@@ -76,9 +74,7 @@ struct FakeMachine : platform::Machine {
     Plugged<FakeSetupApi> fakeSetupApi{setupApi, fakeLibraries};
     Plugged<FakeMultimedia> fakeMultimedia{multimedia, fakeTiming};
     Plugged<FakeAspi> fakeAspi{aspi, fakeLibraries};
-    Plugged<FakeDeviceInterfaces> fakeDeviceInterfaces{deviceInterfaces, fakeLibraries};
     Plugged<FakeDiagnostics> fakeDiagnostics{diagnostics, fakeStorage};
-    Plugged<FakeDisplayDevices> fakeDisplayDevices{displayDevices, fakeLibraries};
     Plugged<FakeGraphics> fakeGraphics{graphics};
     Plugged<FakeProcessList> fakeProcessList{processList, fakeLibraries};
     Plugged<FakeTopWindows> fakeTopWindows{topWindows};

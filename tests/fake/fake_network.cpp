@@ -1,5 +1,7 @@
 #include "fake/fake_network.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -15,12 +17,43 @@ std::uint32_t Ipv4(int a, int b, int c, int d) {
 
 int FakeNetwork::WSAStartup(std::uint16_t version) {
     startupVersions.push_back(version);
-    return startupError;
+    if (startupError != 0) return startupError;
+    ++startups;
+    return 0;
+}
+
+int FakeNetwork::WSACleanup() {
+    const bool started = cleanups < startups;
+    ++cleanups;
+    if (!started) {
+        lastError_ = platform::kWsaNotInitialised;
+        return platform::kSocketError;
+    }
+    return 0;
+}
+
+bool FakeNetwork::Started() const { return startups > cleanups; }
+
+int FakeNetwork::gethostname(char* buffer, int size) {
+    if (!Started()) {
+        lastError_ = platform::kWsaNotInitialised;
+        return platform::kSocketError;
+    }
+    if (hostNameFails || size <= 0 || hostName.size() + 1 > static_cast<std::size_t>(size))
+        return platform::kSocketError;
+    std::memcpy(buffer, hostName.c_str(), hostName.size() + 1);
+    return 0;
 }
 
 bool FakeNetwork::gethostbyname(const char* name, platform::HostEntry* host) {
     lookups.push_back(name ? name : "");
-    auto it = hosts.find(name ? name : "");
+    if (!Started()) {
+        lastError_ = platform::kWsaNotInitialised;
+        return false;
+    }
+    std::string key = name ? name : "";
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+    auto it = hosts.find(key);
     if (it == hosts.end()) {
         lastError_ = lookupError;
         return false;
@@ -28,8 +61,11 @@ bool FakeNetwork::gethostbyname(const char* name, platform::HostEntry* host) {
     *host = platform::HostEntry();
     host->h_addrtype = platform::kAfInet;
     host->h_length = hostAddressLength;
-    std::memcpy(host->address, &it->second, sizeof it->second);
-    for (int i = 4; i < hostAddressLength && i < 16; ++i) host->address[i] = 0xEE;
+    host->addressCount = static_cast<int>(it->second.size());
+    if (!it->second.empty()) {
+        std::memcpy(host->address, &it->second.front(), sizeof it->second.front());
+        for (int i = 4; i < hostAddressLength && i < 16; ++i) host->address[i] = 0xEE;
+    }
     lastError_ = 0;
     return true;
 }
@@ -43,9 +79,10 @@ std::uint32_t FakeNetwork::inet_addr(const char* text) {
     return Ipv4(static_cast<int>(a), static_cast<int>(b), static_cast<int>(c), static_cast<int>(d));
 }
 
-int FakeNetwork::WSACleanup() {
-    ++cleanups;
-    return 0;
+void FakeNetwork::inet_ntoa(std::uint32_t address, char* buffer, std::uint32_t size) {
+    if (size)
+        std::snprintf(buffer, size, "%u.%u.%u.%u", address & 0xFF, address >> 8 & 0xFF, address >> 16 & 0xFF,
+                      address >> 24 & 0xFF);
 }
 
 // --- WinINet ---------------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-// A simulated network: Winsock with a table of known names, the ICMP library with scripted
+// A simulated network: Winsock with a host name and a table of known names, the ICMP library with scripted
 // replies, an FTP server of WinINet with scripted failures, and worker threads that really run
 // (so a connect can hang on one until the root handle is closed).
 #pragma once
@@ -25,14 +25,19 @@ std::uint32_t Ipv4(int a, int b, int c, int d);
 
 class FakeNetwork : public platform::Network {
 public:
-    // Winsock.
-    int startupError = 0;                           // WSAStartup's answer
-    std::map<std::string, std::uint32_t> hosts;    // names the resolver knows
-    int lookupError = platform::kWsaHostNotFound;  // WSAGetLastError after an unknown name
-    int hostAddressLength = 4;                      // h_length of the answers
-    std::vector<std::string> lookups;               // names asked, in order
+    // Winsock: the host name and a table of names with their addresses. It counts the starts
+    // and every cleanup, so a test can see they pair up; gethostname and gethostbyname fail
+    // while the library is not started.
+    int startupError = 0;                                    // WSAStartup's answer
+    std::string hostName = "fakepc";
+    bool hostNameFails = false;                              // gethostname
+    std::map<std::string, std::vector<std::uint32_t>> hosts;  // names the resolver knows, lower case
+    int lookupError = platform::kWsaHostNotFound;           // WSAGetLastError after an unknown name
+    int hostAddressLength = 4;                               // h_length of the answers
+    std::vector<std::string> lookups;                        // names asked, in order, as asked
     std::vector<std::uint16_t> startupVersions;
-    int cleanups = 0;
+    int startups = 0;                                        // successful starts
+    int cleanups = 0;                                        // every WSACleanup, paired or not
 
     // The FTP server.
     bool openFails = false;         // InternetOpenA
@@ -83,10 +88,12 @@ public:
     bool blocksDiffer = false;
 
     int WSAStartup(std::uint16_t version) override;
+    int WSACleanup() override;
+    int gethostname(char* buffer, int size) override;
     bool gethostbyname(const char* name, platform::HostEntry* host) override;
     int WSAGetLastError() override { return lastError_; }
     std::uint32_t inet_addr(const char* text) override;
-    int WSACleanup() override;
+    void inet_ntoa(std::uint32_t address, char* buffer, std::uint32_t size) override;
 
     platform::Handle InternetOpenA(const char* agent, std::uint32_t accessType, const char* proxy,
                                    const char* proxyBypass, std::uint32_t flags) override;
@@ -102,6 +109,7 @@ public:
     bool InternetCloseHandle(platform::Handle handle) override;
 
 private:
+    bool Started() const;
     enum class Kind { Root, Connection, File };
     platform::Handle NewHandle(Kind kind);
     bool Is(platform::Handle handle, Kind kind) const;

@@ -41,40 +41,4 @@ void FakeSysRes::GetFreeSystemResources32(platform::ProcAddress proc, std::int32
     *result = it == freeByKind.end() ? 0 : it->second;
 }
 
-int FakeHostLookup::WSAStartup(std::uint16_t version) {
-    versions.push_back(version);
-    if (startupError != 0) return startupError;
-    ++startups;
-    return 0;
-}
-
-int FakeHostLookup::WSACleanup() {
-    if (cleanups >= startups) return -1;
-    ++cleanups;
-    return 0;
-}
-
-int FakeHostLookup::gethostname(char* buffer, int size) {
-    if (hostNameFails || startups == cleanups || size <= 0 || hostName.size() + 1 > static_cast<std::size_t>(size))
-        return -1;
-    std::memcpy(buffer, hostName.c_str(), hostName.size() + 1);
-    return 0;
-}
-
-bool FakeHostLookup::gethostbyname(const char* name, std::vector<platform::Ipv4Address>* addresses) {
-    addresses->clear();
-    if (startups == cleanups || !name) return false;
-    std::string key = name;
-    resolved.push_back(key);
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
-    auto it = hosts.find(key);
-    if (it == hosts.end()) return false;
-    *addresses = it->second;
-    return true;
-}
-
-void FakeHostLookup::inet_ntoa(const platform::Ipv4Address& address, char* buffer, std::uint32_t size) {
-    if (size) std::snprintf(buffer, size, "%u.%u.%u.%u", address[0], address[1], address[2], address[3]);
-}
-
 }  // namespace fnd::fake

@@ -1,5 +1,4 @@
-// Simulated fonts of the screen, the system-resources library of the Windows 95 family and the
-// Winsock resolver with a host name and a table of names.
+// Simulated fonts of the screen and the system-resources library of the Windows 95 family.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +8,6 @@
 
 #include "fake/fake_libraries.h"
 #include "platform/fonts.h"
-#include "platform/host_lookup.h"
 #include "platform/sysres.h"
 
 namespace fnd::fake {
@@ -54,27 +52,6 @@ public:
 
 private:
     const FakeLibraries& libraries_;
-};
-
-// The socket library's start and stop, the host name and a table of names with their
-// addresses. It counts the starts and cleanups so a test can see they pair up.
-class FakeHostLookup : public platform::HostLookup {
-public:
-    std::string hostName = "fakepc";
-    std::map<std::string, std::vector<platform::Ipv4Address>> hosts;  // by lower-case name
-    int startupError = 0;      // WSAStartup's answer
-    bool hostNameFails = false;
-
-    int startups = 0;          // successful starts
-    int cleanups = 0;
-    std::vector<std::uint16_t> versions;  // asked for at each start
-    std::vector<std::string> resolved;    // names asked for
-
-    int WSAStartup(std::uint16_t version) override;
-    int WSACleanup() override;
-    int gethostname(char* buffer, int size) override;
-    bool gethostbyname(const char* name, std::vector<platform::Ipv4Address>* addresses) override;
-    void inet_ntoa(const platform::Ipv4Address& address, char* buffer, std::uint32_t size) override;
 };
 
 }  // namespace fnd::fake

@@ -1,7 +1,5 @@
-// The ASPI entry points called inside a structured-exception guard, the setup API's
-// device-interface calls through the addresses found, and the debugger output.
+// The ASPI entry points called inside a structured-exception guard, and the debugger output.
 #include <windows.h>
-#include <setupapi.h>
 
 #include <cstring>
 
@@ -86,76 +84,6 @@ public:
     }
 };
 
-using GetClassDevsProc = HDEVINFO(WINAPI*)(const GUID*, PCSTR, HWND, DWORD);
-using EnumInterfacesProc = BOOL(WINAPI*)(HDEVINFO, PSP_DEVINFO_DATA, const GUID*, DWORD, PSP_DEVICE_INTERFACE_DATA);
-using InterfaceDetailProc = BOOL(WINAPI*)(HDEVINFO, PSP_DEVICE_INTERFACE_DATA, PSP_DEVICE_INTERFACE_DETAIL_DATA_A, DWORD,
-                                          PDWORD, PSP_DEVINFO_DATA);
-using DestroyListProc = BOOL(WINAPI*)(HDEVINFO);
-
-GUID ToGuid(const Guid& g) {
-    GUID out;
-    out.Data1 = g.Data1;
-    out.Data2 = g.Data2;
-    out.Data3 = g.Data3;
-    std::memcpy(out.Data4, g.Data4, sizeof out.Data4);
-    return out;
-}
-
-SP_DEVICE_INTERFACE_DATA ToInterfaceData(const DeviceInterfaceData& d) {
-    SP_DEVICE_INTERFACE_DATA out;
-    out.cbSize = d.cbSize;
-    out.InterfaceClassGuid = ToGuid(d.InterfaceClassGuid);
-    out.Flags = d.Flags;
-    out.Reserved = d.Reserved;
-    return out;
-}
-
-class Win32DeviceInterfacesArea final : public DeviceInterfaces {
-public:
-    Handle SetupDiGetClassDevsA(ProcAddress proc, const Guid& guid, const char* enumerator, std::uint32_t flags,
-                                long* error) override {
-        const GUID g = ToGuid(guid);
-        const HDEVINFO set = As<GetClassDevsProc>(proc)(&g, enumerator, nullptr, flags);
-        if (set == INVALID_HANDLE_VALUE) {
-            if (error) *error = static_cast<long>(::GetLastError());
-            return 0;
-        }
-        return reinterpret_cast<Handle>(set);
-    }
-
-    bool SetupDiEnumDeviceInterfaces(ProcAddress proc, Handle set, const Guid& guid, std::uint32_t index,
-                                     DeviceInterfaceData* data, long* error) override {
-        const GUID g = ToGuid(guid);
-        SP_DEVICE_INTERFACE_DATA d = ToInterfaceData(*data);
-        const BOOL ok = As<EnumInterfacesProc>(proc)(reinterpret_cast<HDEVINFO>(set), nullptr, &g, index, &d);
-        if (!ok) {
-            if (error) *error = static_cast<long>(::GetLastError());
-            return false;
-        }
-        data->cbSize = d.cbSize;
-        std::memcpy(&data->InterfaceClassGuid, &d.InterfaceClassGuid, sizeof d.InterfaceClassGuid);
-        data->Flags = d.Flags;
-        data->Reserved = d.Reserved;
-        return true;
-    }
-
-    bool SetupDiGetDeviceInterfaceDetailA(ProcAddress proc, Handle set, DeviceInterfaceData* data, void* detail,
-                                          std::uint32_t size, std::uint32_t* required, long* error) override {
-        SP_DEVICE_INTERFACE_DATA d = ToInterfaceData(*data);
-        DWORD needed = 0;
-        const BOOL ok = As<InterfaceDetailProc>(proc)(reinterpret_cast<HDEVINFO>(set), &d,
-                                                      static_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_A>(detail), size,
-                                                      &needed, nullptr);
-        if (required) *required = needed;
-        if (!ok && error) *error = static_cast<long>(::GetLastError());
-        return ok != FALSE;
-    }
-
-    bool SetupDiDestroyDeviceInfoList(ProcAddress proc, Handle set) override {
-        return As<DestroyListProc>(proc)(reinterpret_cast<HDEVINFO>(set)) != FALSE;
-    }
-};
-
 class Win32DiagnosticsArea final : public Diagnostics {
 public:
     void OutputDebugStringA(const char* text) override {
@@ -173,11 +101,6 @@ public:
 
 Aspi& Win32Aspi() {
     static Win32AspiArea area;
-    return area;
-}
-
-DeviceInterfaces& Win32DeviceInterfaces() {
-    static Win32DeviceInterfacesArea area;
     return area;
 }
 

@@ -1,5 +1,4 @@
-// The setup API entry points called through the addresses found, and the screen, window and
-// GDI operations of the drawing test.
+// The screen, window and GDI operations of the drawing test.
 #include <windows.h>
 
 #include <cstring>
@@ -10,73 +9,11 @@ namespace fnd::platform {
 
 namespace {
 
-static_assert(sizeof(GUID) == sizeof(Guid), "GUID layout");
 static_assert(sizeof(RECT) == sizeof(Rect), "RECT layout");
 static_assert(sizeof(LOGFONTA) == kLogFontSize && sizeof(LogFont) == kLogFontSize, "LOGFONTA layout");
 static_assert(sizeof(PALETTEENTRY) == sizeof(PaletteEntry), "PALETTEENTRY layout");
 static_assert(sizeof(BITMAPINFOHEADER) == kBitmapInfoHeaderSize && sizeof(BitmapInfoHeader) == kBitmapInfoHeaderSize,
               "BITMAPINFOHEADER layout");
-
-// SP_DEVINFO_DATA as the 32-bit setup API lays it out.
-struct SpDevInfoData {
-    DWORD cbSize;
-    GUID ClassGuid;
-    DWORD DevInst;
-    ULONG_PTR Reserved;
-};
-static_assert(sizeof(SpDevInfoData) == kDevInfoDataSize, "SP_DEVINFO_DATA layout");
-
-using GetClassDevsProc = HANDLE(WINAPI*)(const GUID*, PCSTR, HWND, DWORD);
-using EnumDeviceInfoProc = BOOL(WINAPI*)(HANDLE, DWORD, SpDevInfoData*);
-using GetPropertyProc = BOOL(WINAPI*)(HANDLE, SpDevInfoData*, DWORD, PDWORD, PBYTE, DWORD, PDWORD);
-using DestroyListProc = BOOL(WINAPI*)(HANDLE);
-
-template <class Proc>
-Proc As(ProcAddress address) {
-    return reinterpret_cast<Proc>(address);
-}
-
-class Win32DisplayDevicesArea final : public DisplayDevices {
-public:
-    Handle SetupDiGetClassDevsA(ProcAddress proc, const Guid* classGuid, const char* enumerator,
-                                std::uint32_t flags) override {
-        return reinterpret_cast<Handle>(
-            As<GetClassDevsProc>(proc)(reinterpret_cast<const GUID*>(classGuid), enumerator, nullptr, flags));
-    }
-
-    bool SetupDiEnumDeviceInfo(ProcAddress proc, Handle set, std::uint32_t index, DevInfoData* data) override {
-        SpDevInfoData d{};
-        d.cbSize = data->cbSize;
-        const BOOL ok = As<EnumDeviceInfoProc>(proc)(reinterpret_cast<HANDLE>(set), index, &d);
-        if (ok) {
-            std::memcpy(static_cast<void*>(&data->ClassGuid), &d.ClassGuid, sizeof d.ClassGuid);
-            data->DevInst = d.DevInst;
-            data->Reserved = d.Reserved;
-        }
-        return ok != 0;
-    }
-
-    bool SetupDiGetDeviceRegistryPropertyA(ProcAddress proc, Handle set, DevInfoData* data, std::uint32_t property,
-                                           std::uint32_t* type, std::uint8_t* buffer, std::uint32_t size,
-                                           std::uint32_t* required, long* lastError) override {
-        SpDevInfoData d{};
-        d.cbSize = data->cbSize;
-        std::memcpy(&d.ClassGuid, static_cast<const void*>(&data->ClassGuid), sizeof d.ClassGuid);
-        d.DevInst = data->DevInst;
-        d.Reserved = data->Reserved;
-        DWORD t = 0, r = 0;
-        const BOOL ok = As<GetPropertyProc>(proc)(reinterpret_cast<HANDLE>(set), &d, property, &t, buffer, size, &r);
-        const DWORD error = ok ? 0 : GetLastError();
-        if (type) *type = t;
-        if (required) *required = r;
-        if (lastError) *lastError = static_cast<long>(error);
-        return ok != 0;
-    }
-
-    bool SetupDiDestroyDeviceInfoList(ProcAddress proc, Handle set) override {
-        return As<DestroyListProc>(proc)(reinterpret_cast<HANDLE>(set)) != 0;
-    }
-};
 
 HDC Dc(Handle dc) { return reinterpret_cast<HDC>(dc); }
 HWND Wnd(Handle window) { return reinterpret_cast<HWND>(window); }
@@ -204,11 +141,6 @@ public:
 };
 
 }  // namespace
-
-DisplayDevices& Win32DisplayDevices() {
-    static Win32DisplayDevicesArea area;
-    return area;
-}
 
 Graphics& Win32Graphics() {
     static Win32GraphicsArea area;

@@ -55,16 +55,13 @@ Machine Wire() {
     m.fileVersionInfo = &Win32FileVersionInfo();
     m.fonts = &Win32Fonts();
     m.sysRes = &Win32SysRes();
-    m.hostLookup = &Win32HostLookup();
     m.network = &Win32Network();
     m.icmp = &Win32Icmp();
     m.processThreads = &Win32ProcessThreads();
     m.setupApi = &Win32SetupApi();
     m.multimedia = &Win32Multimedia();
     m.aspi = &Win32Aspi();
-    m.deviceInterfaces = &Win32DeviceInterfaces();
     m.diagnostics = &Win32Diagnostics();
-    m.displayDevices = &Win32DisplayDevices();
     m.graphics = &Win32Graphics();
     m.processList = &Win32ProcessList();
     m.topWindows = &Win32TopWindows();

@@ -1,10 +1,11 @@
-// The network tests' areas of the real system: Winsock 1.1, the FTP calls of WinINet, the
-// ICMP library's entry points, and the worker threads.
+// The network areas of the real system: Winsock 1.1, the FTP calls of WinINet, the ICMP
+// library's entry points, and the worker threads.
 #include <winsock.h>
 #include <windows.h>
 #include <wininet.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/win32/win32_net_areas.h"
@@ -22,20 +23,30 @@ public:
         WSADATA data;
         return ::WSAStartup(version, &data);
     }
+    int WSACleanup() override { return ::WSACleanup(); }
+    int gethostname(char* buffer, int size) override { return ::gethostname(buffer, size); }
     bool gethostbyname(const char* name, HostEntry* host) override {
         const hostent* found = ::gethostbyname(name);
         if (!found) return false;
         *host = HostEntry();
         host->h_addrtype = found->h_addrtype;
         host->h_length = found->h_length;
-        if (found->h_addr_list && found->h_addr_list[0] && found->h_length > 0)
+        if (found->h_addr_list)
+            for (char** entry = found->h_addr_list; *entry; ++entry) ++host->addressCount;
+        if (host->addressCount > 0 && found->h_length > 0)
             std::memcpy(host->address, found->h_addr_list[0],
                         std::min<std::size_t>(static_cast<std::size_t>(found->h_length), sizeof host->address));
         return true;
     }
     int WSAGetLastError() override { return ::WSAGetLastError(); }
     std::uint32_t inet_addr(const char* text) override { return ::inet_addr(text); }
-    int WSACleanup() override { return ::WSACleanup(); }
+    void inet_ntoa(std::uint32_t address, char* buffer, std::uint32_t size) override {
+        if (size == 0) return;
+        in_addr in;
+        in.s_addr = address;
+        const char* text = ::inet_ntoa(in);
+        std::snprintf(buffer, size, "%s", text ? text : "");
+    }
 
     Handle InternetOpenA(const char* agent, std::uint32_t accessType, const char* proxy, const char* proxyBypass,
                          std::uint32_t flags) override {

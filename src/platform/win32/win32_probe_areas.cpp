@@ -1,9 +1,5 @@
-// GetDC, ReleaseDC and EnumFontFamiliesA; GetFreeSystemResources32 through its address; the
-// Winsock 1.1 start, host name and resolver.
-#include <winsock.h>
+// GetDC, ReleaseDC and EnumFontFamiliesA; GetFreeSystemResources32 through its address.
 #include <windows.h>
-
-#include <cstdio>
 
 #include "platform/win32/win32_probe_areas.h"
 
@@ -45,39 +41,6 @@ public:
     }
 };
 
-class Win32HostLookupArea final : public HostLookup {
-public:
-    int WSAStartup(std::uint16_t version) override {
-        WSADATA data;
-        return ::WSAStartup(version, &data);
-    }
-    int WSACleanup() override { return ::WSACleanup(); }
-    int gethostname(char* buffer, int size) override { return ::gethostname(buffer, size); }
-    bool gethostbyname(const char* name, std::vector<Ipv4Address>* addresses) override {
-        addresses->clear();
-        const hostent* host = ::gethostbyname(name);
-        if (!host) return false;
-        if (host->h_addrtype == AF_INET && host->h_length == 4 && host->h_addr_list) {
-            for (char** entry = host->h_addr_list; *entry; ++entry) {
-                Ipv4Address address;
-                for (int i = 0; i < 4; ++i) address[i] = static_cast<std::uint8_t>((*entry)[i]);
-                addresses->push_back(address);
-            }
-        }
-        return true;
-    }
-    void inet_ntoa(const Ipv4Address& address, char* buffer, std::uint32_t size) override {
-        if (size == 0) return;
-        in_addr in;
-        in.S_un.S_un_b.s_b1 = address[0];
-        in.S_un.S_un_b.s_b2 = address[1];
-        in.S_un.S_un_b.s_b3 = address[2];
-        in.S_un.S_un_b.s_b4 = address[3];
-        const char* text = ::inet_ntoa(in);
-        std::snprintf(buffer, size, "%s", text ? text : "");
-    }
-};
-
 }  // namespace
 
 Fonts& Win32Fonts() {
@@ -86,10 +49,6 @@ Fonts& Win32Fonts() {
 }
 SysRes& Win32SysRes() {
     static Win32SysResArea area;
-    return area;
-}
-HostLookup& Win32HostLookup() {
-    static Win32HostLookupArea area;
     return area;
 }
 

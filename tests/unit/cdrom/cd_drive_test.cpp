@@ -88,7 +88,7 @@ TEST(EnumCD, NothingToScanAnswersZeroAndTriesTheLibraryAgain) {
         EXPECT_EQ(o.Enum(0), 0) << fake::ProfileData(profile).name;
         EXPECT_EQ(o.Selected(), nullptr);
         EXPECT_EQ(o.Enum(0), 0);
-        EXPECT_TRUE(m.fakeDeviceInterfaces.classDevsFlags.empty()) << "no pass-through path";
+        EXPECT_TRUE(m.fakeSetupApi.classDevsFlags.empty()) << "no pass-through path";
         int aspiLoads = 0;
         for (const std::string& line : m.fakeDiagnostics.lines) aspiLoads += line.find("Cannot LoadLibrary") != std::string::npos;
         EXPECT_EQ(aspiLoads, 2) << "each enumCD tries the library while it is missing";
@@ -154,10 +154,10 @@ TEST(PassThrough, DrivesFromTheirInterfaces) {
     EXPECT_EQ(t.records[0].capabilities[0], 0x2A);
 
     // What the calls carried.
-    EXPECT_EQ(m.fakeDeviceInterfaces.classDevsFlags, std::vector<std::uint32_t>{0x12});
-    EXPECT_FALSE(m.fakeDeviceInterfaces.wrongGuid);
-    EXPECT_FALSE(m.fakeDeviceInterfaces.wrongAddress);
-    EXPECT_EQ(m.fakeDeviceInterfaces.detailCbSizes, (std::vector<std::uint32_t>{5, 5}));
+    EXPECT_EQ(m.fakeSetupApi.classDevsFlags, std::vector<std::uint32_t>{0x12});
+    EXPECT_FALSE(m.fakeSetupApi.wrongGuid);
+    EXPECT_FALSE(m.fakeSetupApi.wrongAddress);
+    EXPECT_EQ(m.fakeSetupApi.detailCbSizes, (std::vector<std::uint32_t>{5, 5}));
     EXPECT_EQ(m.cdStorage.openAccess, (std::vector<std::uint32_t>{0xC0000000u, 0xC0000000u}));
     EXPECT_EQ(m.cdStorage.openShare, (std::vector<std::uint32_t>{3, 3}));
     EXPECT_EQ(m.cdStorage.openDisposition, (std::vector<std::uint32_t>{3, 3}));
@@ -166,7 +166,7 @@ TEST(PassThrough, DrivesFromTheirInterfaces) {
 
     // Everything taken is given back.
     EXPECT_EQ(m.cdStorage.OpenDrives(), 0);
-    EXPECT_EQ(m.fakeDeviceInterfaces.openSets, 0);
+    EXPECT_EQ(m.fakeSetupApi.OpenLists(), 0);
     EXPECT_EQ(m.fakeLibraries.OpenLoads(), 1) << "only the ASPI library stays loaded";
 }
 
@@ -228,8 +228,8 @@ TEST(PassThrough, FailingFirstInterfaceMeansAspiFailingSecondLeavesOne) {
     for (const auto& c : cases) {
         CdMachine m(OsProfile::WinXP);
         for (std::size_t i = 0; i < 3; ++i) m.AddInterfaceDrive(i, Page(1, static_cast<std::uint16_t>(10 + i), 0));
-        m.cdStorage.drives[m.fakeDeviceInterfaces.cdromPaths[c.failing]].modeSense6 = ModeAnswer(c.page, 4);
-        if (c.page.empty()) m.cdStorage.drives[m.fakeDeviceInterfaces.cdromPaths[c.failing]].modeSense6.clear();
+        m.cdStorage.drives[m.fakeSetupApi.interfaces[c.failing].path].modeSense6 = ModeAnswer(c.page, 4);
+        if (c.page.empty()) m.cdStorage.drives[m.fakeSetupApi.interfaces[c.failing].path].modeSense6.clear();
         AddAspiDrive(m, 0, Page(1, 999, 0));
         CdObject o(m);
         if (c.failing == 0) {
@@ -293,23 +293,23 @@ TEST(PassThrough, SetupApiFailures) {
          {"couldn't load SetupDiEnumDeviceInterfaces", "couldn't load SetupDiGetDeviceInterfaceDetailA"}, nullptr},
         {"no set",
          [](CdMachine& m) {
-             m.fakeDeviceInterfaces.classDevsFails = true;
-             m.fakeDeviceInterfaces.classDevsError = 13;
+             m.fakeSetupApi.listFails = true;
+             m.fakeSetupApi.listError = 13;
          },
          {}, "SetupDiGetClassDevs failed with error: 13\n"},
         {"enumeration error",
          [](CdMachine& m) {
-             m.fakeDeviceInterfaces.enumFailsAt = 0;
-             m.fakeDeviceInterfaces.enumError = 1784;
+             m.fakeSetupApi.enumFailsAt = 0;
+             m.fakeSetupApi.enumError = 1784;
          },
          {}, "SetupDiEnumDeviceInterfaces error: 1784\n"},
         {"detail error",
          [](CdMachine& m) {
-             m.fakeDeviceInterfaces.detailFailsAt = 0;
-             m.fakeDeviceInterfaces.detailError = 87;
+             m.fakeSetupApi.detailFailsAt = 0;
+             m.fakeSetupApi.detailError = 87;
          },
          {}, "SetupDiGetDeviceInterfaceDetail error: 87\n"},
-        {"no interfaces", [](CdMachine& m) { m.fakeDeviceInterfaces.cdromPaths.clear(); }, {}, nullptr},
+        {"no interfaces", [](CdMachine& m) { m.fakeSetupApi.interfaces.clear(); }, {}, nullptr},
     };
     for (const Case& c : cases) {
         const bool noLibrary = std::string(c.name) == "no setupapi.dll";
@@ -333,7 +333,7 @@ TEST(PassThrough, SetupApiFailures) {
         for (const std::string& line : m.fakeDiagnostics.lines)
             EXPECT_EQ(line.find("SetupDiEnumDeviceInterfaces error: 259"), std::string::npos) << "the end is no error";
         EXPECT_EQ(m.fakeLibraries.OpenLoads(), 1) << c.name << ": only the ASPI library stays loaded";
-        EXPECT_EQ(m.fakeDeviceInterfaces.openSets, 0) << c.name;
+        EXPECT_EQ(m.fakeSetupApi.OpenLists(), 0) << c.name;
     }
 }
 

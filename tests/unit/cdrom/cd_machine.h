@@ -181,7 +181,7 @@ struct CdMachine : fake::FakeMachine {
     explicit CdMachine(fake::OsProfile profile = fake::OsProfile::Win98, bool aspi = true, bool setupApi = true) {
         fakeVersion.Use(profile);
         if (aspi) fakeLibraries.AddModule("wnaspi32.dll", fake::AspiExports());
-        if (setupApi) fakeLibraries.AddModule("setupapi.dll", fake::SetupApiInterfaceExports());
+        if (setupApi) fakeLibraries.AddModule("setupapi.dll", fake::SetupApiExports());
         storage = &cdStorage;
         fakeDiagnostics.ReadErrorsOf(cdStorage);
     }
@@ -192,8 +192,9 @@ struct CdMachine : fake::FakeMachine {
                                         const char* vendor = "VENDOR  ", const char* product = "PRODUCT",
                                         const char* revision = "1.0") {
         std::string path = "\\\\?\\ide#cdromfake" + std::to_string(n) + "#{53f56308-b6bf-11d0-94f2-00a0c91efb8b}";
-        if (fakeDeviceInterfaces.cdromPaths.size() <= n) fakeDeviceInterfaces.cdromPaths.resize(n + 1);
-        fakeDeviceInterfaces.cdromPaths[n] = path;
+        auto& interfaces = fakeSetupApi.interfaces;
+        if (interfaces.size() <= n) interfaces.resize(n + 1, {platform::kGuidDevinterfaceCdrom, ""});
+        interfaces[n].path = path;
         CdStorage::Drive& d = cdStorage.drives[path];
         d.descriptor = Descriptor(kDeviceTypeCdrom, vendor, product, revision);
         d.modeSense6 = ModeAnswer(page, 4);

@@ -21,7 +21,7 @@ std::uint16_t U16(const std::vector<std::uint8_t>& d, std::size_t at) {
 struct PingMachine {
     PingMachine() {
         machine.fakeLibraries.AddModule("ICMP.dll", fake::IcmpExports());
-        net.hosts["localhost"] = fake::Ipv4(127, 0, 0, 1);
+        net.hosts["localhost"] = {fake::Ipv4(127, 0, 0, 1)};
         icmp.replies = {{fake::Ipv4(127, 0, 0, 1), platform::kIpSuccess, 7}};
     }
     fake::FakeMachine machine;
@@ -189,7 +189,7 @@ TEST(Ping, NameIsCutTo255Bytes) {
     ASSERT_EQ(m.net.lookups.size(), 1u);
     EXPECT_EQ(m.net.lookups[0], std::string(255, 'a'));
 
-    m.net.hosts[std::string(255, 'a')] = fake::Ipv4(127, 0, 0, 2);
+    m.net.hosts[std::string(255, 'a')] = {fake::Ipv4(127, 0, 0, 2)};
     EXPECT_EQ(Ping(m.machine, longName + "tail"), 7);
 }
 

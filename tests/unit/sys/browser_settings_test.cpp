@@ -271,19 +271,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HostAddress, FirstAddressOfTheHostName) {
     SettingsWorld world;
-    fake::FakeHostLookup& sockets = world.machine.fakeHostLookup;
+    fake::FakeNetwork& sockets = world.machine.fakeNetwork;
     sockets.hostName = "Workstation7";
-    sockets.hosts["workstation7"] = {{10, 1, 2, 3}, {192, 168, 0, 9}};
+    sockets.hosts["workstation7"] = {fake::Ipv4(10, 1, 2, 3), fake::Ipv4(192, 168, 0, 9)};
     EXPECT_EQ(HostIpAddress(world.kit), "10.1.2.3");
-    ASSERT_EQ(sockets.versions.size(), 1u);
-    EXPECT_EQ(sockets.versions[0], 0x0101);
-    EXPECT_EQ(sockets.resolved, std::vector<std::string>{"Workstation7"});
+    ASSERT_EQ(sockets.startupVersions.size(), 1u);
+    EXPECT_EQ(sockets.startupVersions[0], 0x0101);
+    EXPECT_EQ(sockets.lookups, std::vector<std::string>{"Workstation7"});
     EXPECT_EQ(sockets.cleanups, sockets.startups);
 }
 
 TEST(HostAddress, UnresolvedNameIsEmpty) {
     SettingsWorld world;
-    fake::FakeHostLookup& sockets = world.machine.fakeHostLookup;
+    fake::FakeNetwork& sockets = world.machine.fakeNetwork;
     EXPECT_EQ(HostIpAddress(world.kit), "");
     EXPECT_EQ(sockets.startups, 1);
     EXPECT_EQ(sockets.cleanups, 1);
@@ -294,21 +294,21 @@ TEST(HostAddress, UnresolvedNameIsEmpty) {
 
 TEST(HostAddress, NoSocketLibraryIsEmptyWithoutCleanup) {
     SettingsWorld world;
-    fake::FakeHostLookup& sockets = world.machine.fakeHostLookup;
-    sockets.hosts["fakepc"] = {{10, 0, 0, 1}};
+    fake::FakeNetwork& sockets = world.machine.fakeNetwork;
+    sockets.hosts["fakepc"] = {fake::Ipv4(10, 0, 0, 1)};
     sockets.startupError = 10091;  // WSASYSNOTREADY
     EXPECT_EQ(HostIpAddress(world.kit), "");
     EXPECT_EQ(sockets.cleanups, 0);
-    EXPECT_TRUE(sockets.resolved.empty());
+    EXPECT_TRUE(sockets.lookups.empty());
 }
 
 TEST(HostAddress, NoHostNameIsEmpty) {
     SettingsWorld world;
-    fake::FakeHostLookup& sockets = world.machine.fakeHostLookup;
-    sockets.hosts["fakepc"] = {{10, 0, 0, 1}};
+    fake::FakeNetwork& sockets = world.machine.fakeNetwork;
+    sockets.hosts["fakepc"] = {fake::Ipv4(10, 0, 0, 1)};
     sockets.hostNameFails = true;
     EXPECT_EQ(HostIpAddress(world.kit), "");
-    EXPECT_TRUE(sockets.resolved.empty());
+    EXPECT_TRUE(sockets.lookups.empty());
     EXPECT_EQ(sockets.cleanups, 1);
 }
 

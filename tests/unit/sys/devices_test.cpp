@@ -352,7 +352,7 @@ TEST(SetupApiPath, DevicesFromTheSetupApiAndTheClassKeys) {
     EXPECT_EQ(MonitorSerial(rig.devices, 1), 0x4D325A31u);
 
     const auto& api = rig.machine.fakeSetupApi;
-    EXPECT_EQ(api.classDevsFlags, platform::kDigcfPresent | platform::kDigcfAllClasses);
+    EXPECT_EQ(api.classDevsFlags, std::vector<std::uint32_t>{platform::kDigcfPresent | platform::kDigcfAllClasses});
     EXPECT_TRUE(api.classDevsArgumentsNull);
     EXPECT_EQ(api.listsMade, 1) << "one scan per object";
     EXPECT_EQ(api.OpenLists(), 0);

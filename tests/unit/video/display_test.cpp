@@ -1,10 +1,11 @@
 // The adapter's description on each Windows family and the screen mode getters.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
-#include "platform/display_devices.h"
+#include "platform/setup_api.h"
 #include "platform/graphics.h"
 #include "video/display.h"
 #include "video_machine.h"
@@ -216,9 +217,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, Nt4Description, ::testing::ValuesIn(kNt4Cases),
 
 // --- 2000 and later: the setup API ----------------------------------------------------------------
 
+// One display device's text properties by SPDRP number.
+using Texts = std::map<std::uint32_t, std::string>;
+
+void AddDisplays(fake::FakeSetupApi& api, const std::vector<Texts>& displays) {
+    for (const Texts& texts : displays) {
+        fake::FakeSetupApi::Device& device = api.AddDevice(platform::kGuidDevclassDisplay);
+        for (const auto& [property, text] : texts) device.Text(property, text);
+    }
+}
+
 struct SetupCase {
     const char* label;
-    std::vector<fake::FakeDisplayDevices::Device> devices;
+    std::vector<Texts> devices;
     const char* expected;
 };
 
@@ -226,25 +237,25 @@ class SetupApiDescription : public ::testing::TestWithParam<SetupCase> {};
 
 TEST_P(SetupApiDescription, FirstDisplayDevice) {
     VideoRig rig(OsProfile::WinXP);
-    auto& devices = rig.machine.fakeDisplayDevices;
-    devices.devices = GetParam().devices;
+    auto& devices = rig.machine.fakeSetupApi;
+    AddDisplays(devices, GetParam().devices);
     EXPECT_EQ(VideoDescription(rig.kit), GetParam().expected);
     ASSERT_EQ(devices.classesAsked.size(), 1u);
     EXPECT_EQ(devices.classesAsked[0].Data1, 0x4D36E968u);
     EXPECT_EQ(devices.classesAsked[0].Data4[7], 0x18);
-    EXPECT_EQ(devices.flagsAsked[0], platform::kDigcfPresent);
-    EXPECT_EQ(devices.openSets, 0) << "device set not destroyed";
+    EXPECT_EQ(devices.classDevsFlags[0], platform::kDigcfPresent);
+    EXPECT_EQ(devices.OpenLists(), 0) << "device set not destroyed";
     EXPECT_FALSE(devices.wrongAddress);
     EXPECT_EQ(rig.machine.fakeLibraries.OpenLoads(), 0) << "setupapi.dll left loaded";
     EXPECT_TRUE(rig.machine.fakeUi.boxes.empty());
 }
 
 const SetupCase kSetupCases[] = {
-    {"the friendly name wins", {{{{0, "Generic description"}, {12, "Friendly board"}}}}, "Friendly board"},
-    {"no friendly name: the device description", {{{{0, "Wine Adapter"}}}}, "Wine Adapter"},
-    {"an empty friendly name: the device description", {{{{0, "Board"}, {12, ""}}}}, "Board"},
-    {"only the first device is looked at", {{{{0, "First"}}}, {{{0, "Second"}, {12, "Second friendly"}}}}, "First"},
-    {"neither property", {{{}}}, ""},
+    {"the friendly name wins", {{{0, "Generic description"}, {12, "Friendly board"}}}, "Friendly board"},
+    {"no friendly name: the device description", {{{0, "Wine Adapter"}}}, "Wine Adapter"},
+    {"an empty friendly name: the device description", {{{0, "Board"}, {12, ""}}}, "Board"},
+    {"only the first device is looked at", {{{0, "First"}}, {{0, "Second"}, {12, "Second friendly"}}}, "First"},
+    {"neither property", {Texts{}}, ""},
     {"no display device", {}, ""},
 };
 
@@ -253,11 +264,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetupApiDescription, ::testing::ValuesIn(kSetupC
 
 TEST(SetupApiDescriptionFailures, NoDeviceSet) {
     VideoRig rig(OsProfile::Win2000);
-    rig.machine.fakeDisplayDevices.devices = {{{{0, "never read"}}}};
-    rig.machine.fakeDisplayDevices.classDevsFail = true;
+    AddDisplays(rig.machine.fakeSetupApi, {{{0, "never read"}}});
+    rig.machine.fakeSetupApi.listFails = true;
     EXPECT_EQ(VideoDescription(rig.kit), "");
-    EXPECT_EQ(rig.machine.fakeDisplayDevices.propertyCalls, 0);
+    EXPECT_EQ(rig.machine.fakeSetupApi.propertyCalls, 0);
     EXPECT_EQ(rig.machine.fakeLibraries.OpenLoads(), 0);
+}
+
+// Devices of other classes are not the display adapter, even when the system lists them first.
+TEST(SetupApiDescriptionFailures, OnlyTheDisplayClassIsAsked) {
+    VideoRig rig(OsProfile::WinXP);
+    rig.machine.fakeSetupApi.AddDevice().Text(platform::kSpdrpDeviceDesc, "Keyboard");
+    AddDisplays(rig.machine.fakeSetupApi, {{{0, "Board"}}});
+    EXPECT_EQ(VideoDescription(rig.kit), "Board");
 }
 
 // A property read that keeps asking for the size it was already given ends: the property is
@@ -266,11 +285,11 @@ TEST(SetupApiDescriptionFailures, ReadThatNeverGrowsEnds) {
     for (const std::uint32_t stuck : {64u, 1u}) {
         SCOPED_TRACE(stuck);
         VideoRig rig(OsProfile::WinXP);
-        rig.machine.fakeDisplayDevices.devices = {{{{0, "Board"}}}};
-        rig.machine.fakeDisplayDevices.stuckRequiredSize = stuck;
+        AddDisplays(rig.machine.fakeSetupApi, {{{0, "Board"}}});
+        rig.machine.fakeSetupApi.stuckRequiredSize = stuck;
         EXPECT_EQ(VideoDescription(rig.kit), "");
-        EXPECT_LE(rig.machine.fakeDisplayDevices.propertyCalls, 4);
-        EXPECT_EQ(rig.machine.fakeDisplayDevices.openSets, 0);
+        EXPECT_LE(rig.machine.fakeSetupApi.propertyCalls, 4);
+        EXPECT_EQ(rig.machine.fakeSetupApi.OpenLists(), 0);
     }
 }
 
@@ -288,16 +307,16 @@ TEST_P(SetupApiLoadProblem, BoxNamesWhatIsMissing) {
     const bool noLibrary = std::string(c.missing) == "setupapi.dll";
     fake::FakeMachine machine;
     machine.fakeVersion.Use(OsProfile::WinXP);
-    if (!noLibrary) machine.fakeLibraries.AddModule("setupapi.dll", fake::SetupApiDisplayExports());
+    if (!noLibrary) machine.fakeLibraries.AddModule("setupapi.dll", fake::SetupApiExports());
     machine.fakeLibraries.RemoveExport("setupapi.dll", c.missing);
-    machine.fakeDisplayDevices.devices = {{{{0, "Board"}}}};
+    AddDisplays(machine.fakeSetupApi, {{{0, "Board"}}});
     ProbeKit kit(machine);
     EXPECT_EQ(VideoDescription(kit), c.expected);
     ASSERT_EQ(machine.fakeUi.boxes.size(), 1u);
     EXPECT_EQ(machine.fakeUi.boxes[0].caption, "load problem");
     EXPECT_EQ(machine.fakeUi.boxes[0].text, std::string("couldn't load ") + c.missing);
     EXPECT_EQ(machine.fakeUi.boxes[0].style, platform::kMbOk);
-    EXPECT_EQ(machine.fakeDisplayDevices.openSets, c.setLeft);
+    EXPECT_EQ(machine.fakeSetupApi.OpenLists(), c.setLeft);
     EXPECT_EQ(machine.fakeLibraries.OpenLoads(), 0);
 }
 

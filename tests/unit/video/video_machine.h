@@ -13,7 +13,7 @@ namespace fnd::video::testing {
 struct VideoRig {
     explicit VideoRig(fake::OsProfile profile = fake::OsProfile::WinXP) : kit(machine) {
         machine.fakeVersion.Use(profile);
-        machine.fakeLibraries.AddModule("setupapi.dll", fake::SetupApiDisplayExports());
+        machine.fakeLibraries.AddModule("setupapi.dll", fake::SetupApiExports());
     }
     fake::FakeMachine machine;
     ProbeKit kit;
