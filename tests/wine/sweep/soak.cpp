@@ -174,7 +174,7 @@ constexpr int kSampleEvery = 1000;
 
 }  // namespace
 
-void RunSoak(int cycles) {
+void RunSoak(int cycles, const std::string& only) {
     client::Module module;
     if (!client::LoadModule(module)) return;
     module.enable3();
@@ -183,6 +183,7 @@ void RunSoak(int cycles) {
     if (!ReadMembers(&members, &classes)) return;
     const std::vector<std::string> tempBefore = TempFiles();
     for (const CheapClass& c : CheapMembers()) {
+        if (!only.empty() && ("," + only + ",").find(std::string(",") + c.cls + ",") == std::string::npos) continue;
         std::vector<const Member*> chosen;
         std::string missing;
         for (const CheapCall& call : c.calls) {

@@ -11,8 +11,9 @@
 //                       leaves its result untouched, each ungated member answers
 //   sitelock            hosted by a page of a host not allowed: each gated member is refused
 //                       with no prompt, each ungated member answers
-//   soak [cycles]       create, call and release each class `cycles` times (10000) over its
-//                       cheap members, with handles, GDI objects and private bytes sampled
+//   soak [cycles [classes]]  create, call and release each class (or those named, separated
+//                       by commas) `cycles` times (10000) over its cheap members, with handles,
+//                       GDI objects and private bytes sampled
 //
 // A hang past a member's limit or a crash prints one failure line naming the call and ends the
 // process. Exit code 0 when every check passed.
@@ -213,7 +214,7 @@ void RunCalls(bool isolated) {
 int main(int argc, char** argv) {
     using namespace sweep;
     if (argc < 2) {
-        std::fprintf(stderr, "usage: sweep.exe calls [--isolated] | refused | sitelock | soak [cycles]\n");
+        std::fprintf(stderr, "usage: sweep.exe calls [--isolated] | refused | sitelock | soak [cycles [classes]]\n");
         return 2;
     }
     const std::string part = argv[1];
@@ -226,7 +227,7 @@ int main(int argc, char** argv) {
     } else if (part == "sitelock") {
         RunSiteLock();
     } else if (part == "soak") {
-        RunSoak(argc > 2 ? std::atoi(argv[2]) : 10000);
+        RunSoak(argc > 2 ? std::atoi(argv[2]) : 10000, argc > 3 ? argv[3] : "");
     } else {
         std::fprintf(stderr, "sweep: unknown part %s\n", part.c_str());
         return 2;

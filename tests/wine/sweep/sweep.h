@@ -88,6 +88,7 @@ HRESULT InvokeMember(IDispatch* object, const Member& m, const std::vector<std::
 void RunCalls(bool isolated);
 void RunRefused();
 void RunSiteLock();
-void RunSoak(int cycles);
+// `only`: the classes to soak, separated by commas (empty: all eight).
+void RunSoak(int cycles, const std::string& only);
 
 }  // namespace sweep
