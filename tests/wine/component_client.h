@@ -1,13 +1,54 @@
 // For the Win32 client programs of the tests and benchmarks: load one build of the component,
 // open its consent gate and create its objects, refusing an object that another registered
-// build serves.
+// build serves; and the text conversions and result lines they share.
 #pragma once
 
 #include <windows.h>
+#include <oleauto.h>
 
 #include <cstdio>
+#include <string>
 
 namespace fnd::client {
+
+// ANSI text to UTF-16 and back, through the ANSI code page.
+inline std::wstring Wide(const std::string& text) {
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(length > 0 ? length - 1 : 0), L'\0');
+    if (length > 1) MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &out[0], length);
+    return out;
+}
+inline std::string Narrow(BSTR text) {
+    if (!text) return std::string();
+    const int length = WideCharToMultiByte(CP_ACP, 0, text, SysStringLen(text), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, SysStringLen(text), &out[0], length, nullptr, nullptr);
+    return out;
+}
+
+// The result lines of the step-by-step clients: "name=!0x80004005" for a failed call, and
+// "name=value" for an answer (numbers of floating type with six decimals, everything else as
+// its text with line feeds written as \n).
+inline void PrintFailure(const std::string& name, HRESULT hr) {
+    std::printf("%s=!0x%08lX\n", name.c_str(), static_cast<unsigned long>(hr));
+}
+inline void PrintResult(const std::string& name, VARIANT& result) {
+    if (result.vt == VT_R4 || result.vt == VT_R8 || result.vt == VT_DATE) {
+        const double number = result.vt == VT_R4 ? result.fltVal : result.dblVal;
+        std::printf("%s=%.6f\n", name.c_str(), number);
+        return;
+    }
+    VARIANT text;
+    VariantInit(&text);
+    if (SUCCEEDED(VariantChangeType(&text, &result, 0, VT_BSTR))) {
+        std::string shown;
+        for (char c : Narrow(text.bstrVal)) shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+        std::printf("%s=%s\n", name.c_str(), shown.c_str());
+    } else {
+        std::printf("%s=?vt%d\n", name.c_str(), result.vt);
+    }
+    VariantClear(&text);
+}
 
 struct Component {
     HMODULE module = nullptr;

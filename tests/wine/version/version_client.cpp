@@ -29,24 +29,9 @@
 
 namespace {
 
-std::wstring Wide(const std::string& text) {
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(length > 0 ? length - 1 : 0), L'\0');
-    if (length > 1) MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &out[0], length);
-    return out;
-}
-
-std::string Narrow(BSTR text) {
-    if (!text) return std::string();
-    const int length = WideCharToMultiByte(CP_ACP, 0, text, SysStringLen(text), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, SysStringLen(text), &out[0], length, nullptr, nullptr);
-    return out;
-}
-
-void PrintFailure(const std::string& name, HRESULT hr) {
-    std::printf("%s=!0x%08lX\n", name.c_str(), static_cast<unsigned long>(hr));
-}
+using fnd::client::Narrow;
+using fnd::client::PrintFailure;
+using fnd::client::Wide;
 
 void PrintVersion() {
     OSVERSIONINFOEXA v{};
@@ -148,21 +133,7 @@ void Step(IDispatch* object, const std::string& step) {
         std::printf("put %s: ok\n", head.c_str());
         return;
     }
-    if (result.vt == VT_R4 || result.vt == VT_R8 || result.vt == VT_DATE) {
-        const double number = result.vt == VT_R4 ? result.fltVal : result.dblVal;
-        std::printf("%s=%.6f\n", step.c_str(), number);
-    } else {
-        VARIANT text;
-        VariantInit(&text);
-        if (SUCCEEDED(VariantChangeType(&text, &result, 0, VT_BSTR))) {
-            std::string shown;
-            for (char c : Narrow(text.bstrVal)) shown += c == '\n' ? std::string("\\n") : std::string(1, c);
-            std::printf("%s=%s\n", step.c_str(), shown.c_str());
-        } else {
-            std::printf("%s=?vt%d\n", step.c_str(), result.vt);
-        }
-        VariantClear(&text);
-    }
+    fnd::client::PrintResult(step, result);
     VariantClear(&result);
 }
 
