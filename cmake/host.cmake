@@ -17,7 +17,7 @@ add_executable(fnd_unit_tests ${FND_UNIT_SOURCES})
 target_link_libraries(fnd_unit_tests PRIVATE fndfake fndreport_analysis GTest::gtest GTest::gtest_main)
 target_compile_definitions(fnd_unit_tests PRIVATE
   FND_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-  FND_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata"
+  FND_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
   FND_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
 include(GoogleTest)
 gtest_discover_tests(fnd_unit_tests DISCOVERY_TIMEOUT 60)

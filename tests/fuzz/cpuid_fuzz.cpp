@@ -4,7 +4,7 @@
 // bytes, 16 per leaf, for leaves 0, 1, 2, 0x80000000, 0x80000001, 0x80000005, 0x80000006 and
 // 0x80000007 in that order.
 // fuzz-sources: src/cpu/identify.cpp src/cpu/cpuid_record.cpp src/cpu/clock_steps.cpp
-// fuzz-seeds: ../shared/testdata/cpuid
+// fuzz-seeds: tests/data/cpuid
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

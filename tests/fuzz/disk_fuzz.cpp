@@ -3,7 +3,7 @@
 // every drive letter. The cleaned texts stay within their field sizes, hold no NUL and never
 // start with a blank or a byte outside 0x21-0x7F.
 // fuzz-sources: src/disk/ata_identity.cpp src/disk/maintenance.cpp src/frame/probe_kit.cpp src/frame/registry.cpp
-// fuzz-seeds: ../shared/testdata/ata
+// fuzz-seeds: tests/data/ata
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

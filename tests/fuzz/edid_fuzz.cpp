@@ -3,7 +3,7 @@
 // of a registry text such as the maximum resolution "1600,1200", checked against a plain
 // reading of the same text.
 // fuzz-sources: src/sys/edid.cpp src/sys/devices.cpp src/frame/*.cpp
-// fuzz-seeds: ../shared/testdata/edid
+// fuzz-seeds: tests/data/edid
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -2,7 +2,7 @@
 // in, the summary built, the store within its bounds. A dump with an entry point at its start
 // (the real dumps used as seeds) is read from its table at offset 0x20.
 // fuzz-sources: src/smbios/*.cpp src/memory/inventory.cpp src/memory/memory_details.cpp
-// fuzz-seeds: ../shared/testdata/smbios
+// fuzz-seeds: tests/data/smbios
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -3,7 +3,7 @@
 // version.dll, whose VerQueryValueA walks the block's own lengths. Every answer is terminated
 // within the room given, and a block never makes the reader step outside it.
 // fuzz-sources: src/sys/version_info.cpp tests/fake/fake_file_version.cpp tests/fake/fake_ui.cpp
-// fuzz-seeds: ../shared/testdata/versioninfo
+// fuzz-seeds: tests/data/versioninfo
 // fuzz-options: -max_len=4096
 #include <algorithm>
 #include <cstddef>

@@ -13,7 +13,7 @@ devclient() {
 value() {  # output name
   sed -n "s/^$(sed 's/[][\\.*^$]/\\&/g' <<<"$2")=//p" <<<"$1" | head -n 1
 }
-edid_dir="$FND_ROOT/../shared/testdata/edid"
+edid_dir="$FND_ROOT/tests/data/edid"
 monitor_guid='{4d36e96e-e325-11ce-bfc1-08002be10318}'
 enum='HKLM\System\CurrentControlSet\Enum'
 

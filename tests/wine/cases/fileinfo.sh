@@ -74,7 +74,7 @@ sys32="$WINEPREFIX/drive_c/windows/system32"
 for dll in kernel32.dll user32.dll shell32.dll comctl32.dll version.dll oleaut32.dll; do
   check_pe "system-$dll" "$sys32/$dll" 'FilePath(2)='
 done
-data="$(cd "$(dirname "$0")/../../.." && pwd)/../shared/testdata/versioninfo/pe"
+data="$(cd "$(dirname "$0")/../../.." && pwd)/tests/data/versioninfo/pe"
 if [ -d "$data" ]; then
   for file in "$data"/*; do
     check_pe "testdata-$(basename "$file")" "$file" "FilePath(0)=$(winpath "$data")\\"

@@ -29,7 +29,7 @@ if [ "$rc" -ne 0 ] || [ ! -s "$tmp/raw.bin" ]; then
   not_ok smbios-reader-raw "exit code $rc, output $(wc -c <"$tmp/raw.bin" 2>/dev/null || echo none)"
 else
   ok "smbios-reader-raw ($(wc -c <"$tmp/raw.bin") bytes)"
-  python3 "$FND_ROOT/../shared/testdata/tools/mkdmidump.py" table "$tmp/raw.bin" "$tmp/dump.bin" 2 4 >/dev/null 2>&1 ||
+  python3 "$FND_ROOT/tests/data/tools/mkdmidump.py" table "$tmp/raw.bin" "$tmp/dump.bin" 2 4 >/dev/null 2>&1 ||
     python3 - "$tmp/raw.bin" "$tmp/dump.bin" <<'PY'
 import struct, sys
 t = open(sys.argv[1], "rb").read()
