@@ -222,7 +222,8 @@ constexpr NameTable Table(const char* const (&entries)[N]) {
 
 }  // namespace
 
-// Each table with the number of entries it is documented to have.
+// Each table with its number of entries, checked at compile time: an entry left out or added by
+// mistake shifts every name after it.
 #define FND_NAME_TABLE(name, entries)                                  \
     constexpr NameTable name = Table(name##Names);                       \
     static_assert(std::size(name##Names) == (entries), #name " entry count")
