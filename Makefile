@@ -16,9 +16,12 @@ host: deps
 	@cmake -S . -B $(HOST_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(HOST_DIR) -j $(JOBS)
 
+# The product lands in build/win32/bin, the test programs in build/win32/test-bin; a copy of a
+# test program left in bin by an older build is removed (fndreport.exe would load a stand-in).
 win32: deps
 	@cmake -S . -B $(WIN32_DIR) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(WIN32_DIR) -j $(JOBS)
+	@for f in $(WIN32_DIR)/test-bin/*; do rm -f "$(WIN32_DIR)/bin/$${f##*/}"; done
 
 # The DLL once more with its upload server at 127.0.0.1:2121, for the Wine test of the upload
 # member (which runs in a network namespace of its own, so the port is always free there).

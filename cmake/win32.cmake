@@ -1,4 +1,6 @@
-# Win32 build: Fennodyne.dll, its programs and the Wine test helpers, all in bin/.
+# Win32 build: the product (Fennodyne.dll, fndbios.exe, fndreport.exe) in bin/, and nothing else
+# there; the Wine test bed's clients, doubles and stand-ins for system libraries and the benchmark
+# clients in test-bin/, from where the tests install what they need.
 enable_language(RC)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
@@ -42,8 +44,15 @@ target_link_libraries(Fennodyne PRIVATE fndcore
 target_link_options(Fennodyne PRIVATE -Wl,--enable-stdcall-fixup -Wl,--kill-at)
 
 # The Win32 code generator must not see the host's test sources: each program folder adds itself.
+file(GLOB FND_WIN32_PROGRAMS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/*/win32.cmake)
+foreach(extra ${FND_WIN32_PROGRAMS})
+  include(${extra})
+endforeach()
+# Everything after this line is for the tests and benchmarks only.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-bin)
 file(GLOB FND_WIN32_EXTRAS CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/tools/*/win32.cmake ${CMAKE_SOURCE_DIR}/tests/*/win32.cmake ${CMAKE_SOURCE_DIR}/bench/win32.cmake)
+  ${CMAKE_SOURCE_DIR}/tests/*/win32.cmake ${CMAKE_SOURCE_DIR}/bench/win32.cmake)
 foreach(extra ${FND_WIN32_EXTRAS})
   include(${extra})
 endforeach()

@@ -2,11 +2,19 @@
 # The Wine suite: registers build/win32/bin/Fennodyne.dll in the private prefix and runs every
 # tests/wine/cases/*.sh in name order under one wineserver.
 #
-# Case scripts print "ok <name>" and "not ok <name>: <reason>" lines; a case that exits non-zero
-# without printing any "not ok" line counts as one failure. The suite writes "PASSED FAILED" to
-# $FND_RESULTS/wine and exits non-zero when anything failed.
+# Case scripts print "ok <name>", "not ok <name>: <reason>" and "ok <name> # SKIP <reason>"
+# lines (lib.sh: ok, not_ok, skip). A skip counts as skipped, never as passed. A case that exits
+# non-zero without printing any "not ok" line counts as one failure, and so does a case that
+# prints no result line at all. The suite writes "PASSED FAILED SKIPPED" to $FND_RESULTS/wine and
+# one line "<name>: <reason>" per skip to $FND_RESULTS/wine.skips, and exits non-zero when
+# anything failed.
 #
-#   FND_WINE_CASES="consent progids" tests/wine/run.sh    runs only the named cases
+#   FND_WINE_CASES="consent progids" tests/wine/run.sh    runs only the named cases, and says so
+#                                                         ("ran 2 of 29 cases") at its start and
+#                                                         end; a name that is no case fails
+#   FND_WINE_CASES_DIR=DIR                                the cases of another folder (the runner's
+#                                                         own self-check)
+#   FND_WINE_SUITE=NAME                                   the result file's name (wine)
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,11 +27,17 @@ mkdir -p "$FND_RESULTS"
 # One case may take this long before it is stopped and counted as failed.
 case_timeout=${FND_WINE_CASE_TIMEOUT:-300}
 
+suite=${FND_WINE_SUITE:-wine}
+cases_dir=${FND_WINE_CASES_DIR:-$here/cases}
 passed=0
 failed=0
+skipped=0
+: >"$FND_RESULTS/$suite.skips"
+narrowed=""
 finish() {
-  echo "$passed $failed" >"$FND_RESULTS/wine"
-  echo "wine: $passed passed, $failed failed"
+  echo "$passed $failed $skipped" >"$FND_RESULTS/$suite"
+  [ -n "$narrowed" ] && echo "$suite: $narrowed"
+  echo "$suite: $passed passed, $failed failed, $skipped skipped"
   [ "$failed" -eq 0 ]
   exit $?
 }
@@ -33,15 +47,54 @@ abort() {  # reason
   finish
 }
 
+# The cases of this run, before anything is set up: a narrowed run says so, and one with no case
+# left fails at once.
+shopt -s nullglob
+all_cases=()
+for script in "$cases_dir"/*.sh; do all_cases+=("$(basename "$script" .sh)"); done
+cases=("${all_cases[@]}")
+if [ -n "${FND_WINE_CASES:-}" ]; then
+  cases=()
+  for name in "${all_cases[@]}"; do
+    for want in $FND_WINE_CASES; do [ "$want" = "$name" ] && cases+=("$name"); done
+  done
+  for want in $FND_WINE_CASES; do
+    if ! printf '%s\n' "${all_cases[@]}" | grep -qxF -- "$want"; then
+      echo "not ok wine-cases: FND_WINE_CASES names '$want', which is no case of $cases_dir"
+      failed=$((failed + 1))
+    fi
+  done
+  narrowed="ran ${#cases[@]} of ${#all_cases[@]} cases (FND_WINE_CASES)"
+  echo "$suite: narrowed by FND_WINE_CASES: ${#cases[@]} of ${#all_cases[@]} cases"
+  if [ "${#cases[@]}" -eq 0 ]; then
+    echo "not ok wine-cases: FND_WINE_CASES='$FND_WINE_CASES' leaves no case to run"
+    failed=$((failed + 1))
+    finish
+  fi
+fi
+if [ "${#all_cases[@]}" -eq 0 ]; then
+  echo "not ok wine-cases: no case in $cases_dir"
+  failed=$((failed + 1))
+  finish
+fi
+
 # shellcheck source=prefix.sh
 source "$here/prefix.sh"
 unset DISPLAY WAYLAND_DISPLAY
 
+# The product (Fennodyne.dll, fndbios.exe, fndreport.exe) and, apart from it, the test programs,
+# doubles and stand-ins the cases install where they need them.
 export FND_BIN="$FND_ROOT/$FND_BUILD/win32/bin"
 FND_WINBIN=$(fnd_winpath "$FND_BIN")
 export FND_WINBIN
-export FND_WINE_TMP="$FND_ROOT/$FND_BUILD/wine/tmp"
-logs="$FND_ROOT/$FND_BUILD/wine/logs"
+export FND_TESTBIN="$FND_ROOT/$FND_BUILD/win32/test-bin"
+FND_WINTESTBIN=$(fnd_winpath "$FND_TESTBIN")
+export FND_WINTESTBIN
+# build/wine/tmp and build/wine/logs; another suite name has folders of its own.
+tag=""
+[ "$suite" = wine ] || tag="-$suite"
+export FND_WINE_TMP="$FND_ROOT/$FND_BUILD/wine/tmp$tag"
+logs="$FND_ROOT/$FND_BUILD/wine/logs$tag"
 dll="$FND_BIN/Fennodyne.dll"
 
 command -v wine >/dev/null || abort "wine is not installed (scripts/install-deps.sh)"
@@ -70,6 +123,19 @@ fi
 echo "ok wine-setup: Fennodyne.dll registered"
 passed=$((passed + 1))
 
+# The product folder holds the product: a test double beside fndreport.exe would be loaded by
+# it (a program's own folder comes first in the search order for libraries).
+if [ -z "${FND_WINE_CASES_DIR:-}" ]; then
+  extra=$(find "$FND_BIN" -mindepth 1 -maxdepth 1 ! -name Fennodyne.dll ! -name fndbios.exe ! -name fndreport.exe -printf '%f ')
+  if [ -z "$extra" ]; then
+    echo "ok wine-product-folder"
+    passed=$((passed + 1))
+  else
+    echo "not ok wine-product-folder: $FND_BIN holds more than the product: $extra"
+    failed=$((failed + 1))
+  fi
+fi
+
 # Files in the prefix's temporary folders and at the root of drive C:, before and after the
 # cases: whatever a member writes there for a moment must be gone when the run ends.
 temp_listing() {
@@ -78,22 +144,25 @@ temp_listing() {
 }
 temp_before=$(temp_listing)
 
-selected=${FND_WINE_CASES:-}
-shopt -s nullglob
-for script in "$here"/cases/*.sh; do
-  name=$(basename "$script" .sh)
-  if [ -n "$selected" ] && ! grep -qw -- "$name" <<<"$selected"; then continue; fi
+for name in "${cases[@]}"; do
+  script="$cases_dir/$name.sh"
   echo "--- $name"
   log="$logs/$name.log"
   start=$SECONDS
   (cd "$FND_WINE_TMP" && exec timeout -k 10 "$case_timeout" bash "$script") </dev/null \
     2>"$logs/$name.stderr" | tee "$log"
   rc=${PIPESTATUS[0]}
-  ok=$(grep -c '^ok ' "$log")
+  skips=$(grep -ciE '^ok .*# skip' "$log")
+  ok=$(($(grep -c '^ok ' "$log") - skips))
   bad=$(grep -c '^not ok ' "$log")
   passed=$((passed + ok))
   failed=$((failed + bad))
-  if [ "$rc" -ne 0 ] && [ "$bad" -eq 0 ]; then
+  skipped=$((skipped + skips))
+  grep -iE '^ok .*# skip' "$log" | sed -E 's/^ok +//; s/ *# *[Ss][Kk][Ii][Pp]:? */: /' >>"$FND_RESULTS/$suite.skips"
+  if [ "$rc" -eq 0 ] && [ $((ok + bad + skips)) -eq 0 ]; then
+    echo "not ok $name: the case exited 0 and reported no result"
+    failed=$((failed + 1))
+  elif [ "$rc" -ne 0 ] && [ "$bad" -eq 0 ]; then
     if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
       echo "not ok $name: stopped after ${case_timeout} s"
     else
@@ -104,7 +173,7 @@ for script in "$here"/cases/*.sh; do
   elif [ "$bad" -ne 0 ]; then
     tail -n 20 "$logs/$name.stderr" | sed 's/^/  stderr: /'
   fi
-  echo "    ($name: $ok ok, $bad not ok, $((SECONDS - start)) s)"
+  echo "    ($name: $ok ok, $bad not ok, $skips skipped, $((SECONDS - start)) s)"
 done
 
 left=$(comm -13 <(printf '%s\n' "$temp_before") <(temp_listing) | sed "s|^$WINEPREFIX/||")
