@@ -32,7 +32,9 @@ for case in cases:
         out = case.findtext("system-out") or ""
         # GoogleTest prints "file:line: Skipped" and the message on the lines after it.
         m = re.search(r": Skipped\n(.*?)\n", out)
-        reason = m.group(1).strip() if m and m.group(1).strip() else (status or "skipped")
+        reason = m.group(1).strip() if m else ""
+        if not reason or reason.startswith("[  SKIPPED ]"):
+            reason = "skipped without a reason given"
         skips.append("%s: %s" % (case.get("name"), reason))
     elif case.find("failure") is not None or case.find("error") is not None or status == "fail":
         failed += 1

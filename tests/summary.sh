@@ -13,7 +13,7 @@ for f in "$results"/*; do
   case $f in *.skips) continue ;; esac
   read -r p q s <"$f"
   p=${p:-0}; q=${q:-1}; s=${s:-0}
-  printf '%-8s %5d passed, %d failed, %d skipped\n' "$(basename "$f")" "$p" "$q" "$s"
+  printf '%-14s %5d passed, %d failed, %d skipped\n' "$(basename "$f")" "$p" "$q" "$s"
   passed=$((passed + p)); failed=$((failed + q)); skipped=$((skipped + s))
 done
 for f in "$results"/*.skips; do
