@@ -18,6 +18,16 @@ std::string Field(const Document* object, const char* key) {
     return v && v->is_string() ? v->get<std::string>() : std::string();
 }
 
+const Document& ArrayOf(const Document* object, const std::string& key) {
+    static const Document none = Document::array();
+    const Document* v = Find(object, key);
+    return v && v->is_array() ? *v : none;
+}
+
+std::string TextOf(const Document& value) {
+    return value.is_string() ? value.get<std::string>() : value.dump(-1, ' ', false, Document::error_handler_t::replace);
+}
+
 bool IsOk(const Document* a) { return a && Field(a, "status") == "ok"; }
 
 std::string Missing(const Document* a) {

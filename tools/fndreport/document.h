@@ -26,6 +26,11 @@ const Document* Find(const Document* object, const std::string& key);
 // A text member, or "" when there is none.
 std::string Field(const Document* object, const char* key);
 
+// The array member `key`, or an empty array when it is missing or no array.
+const Document& ArrayOf(const Document* object, const std::string& key);
+// A value as text: a string as it is, anything else as its JSON.
+std::string TextOf(const Document& value);
+
 bool IsOk(const Document* answer);
 // Why there is no value: "not gathered", "not available (E_NOTIMPL)", "skipped (--quick)".
 std::string Missing(const Document* answer);

@@ -83,7 +83,7 @@ constexpr std::size_t kHtmlDetails = 4;
 std::string Sources(const Document* sources) {
     std::string from;
     if (sources && sources->is_array()) {
-        for (const Document& s : *sources) from += (from.empty() ? "" : ", ") + s.get<std::string>();
+        for (const Document& s : *sources) from += (from.empty() ? "" : ", ") + TextOf(s);
     }
     return from;
 }
@@ -95,7 +95,7 @@ std::string AnalysisHtml(const Document& r) {
         for (const auto& s : summary->items()) {
             out += "<table class=\"summary-table\" data-section=\"" + Html(s.key()) + "\">\n";
             out += "<tr class=\"summary-head\"><th colspan=\"2\">" + Html(Field(&s.value(), "title")) + "</th></tr>\n";
-            for (const Document& l : s.value()["lines"]) {
+            for (const Document& l : ArrayOf(&s.value(), "lines")) {
                 const Document* known = Find(&l, "known");
                 const bool isKnown = known && known->is_boolean() && known->get<bool>();
                 out += "<tr><td class=\"label\">" + Html(Field(&l, "label")) + "</td><td class=\"" +
@@ -113,12 +113,12 @@ std::string AnalysisHtml(const Document& r) {
             out += std::string("<div class=\"finding ") + cls + "\" data-finding=\"" + Html(Field(&f, "id")) +
                    "\" data-verdict=\"" + Html(verdict) + "\"><b>" + Html(Field(&f, "title")) + ":</b> " +
                    Html(Field(&f, "text"));
-            const Document* details = Find(&f, "details");
-            if (details && !details->empty()) {
+            const Document* details = &ArrayOf(&f, "details");
+            if (!details->empty()) {
                 // The first screen shows a few; the text report and report.json list them all.
                 out += "<ul>";
                 for (std::size_t i = 0; i < details->size() && i < kHtmlDetails; ++i) {
-                    out += "<li>" + Html((*details)[i].get<std::string>()) + "</li>";
+                    out += "<li>" + Html(TextOf((*details)[i])) + "</li>";
                 }
                 if (details->size() > kHtmlDetails) {
                     out += "<li>and " + std::to_string(details->size() - kHtmlDetails) +
@@ -137,7 +137,7 @@ std::string HtmlList(const std::string& id, const Document& t) {
     out += "<table class=\"list\" data-list=\"" + Html(id) + "\">\n";
     std::vector<std::string> columns;
     if (const Document* c = Find(&t, "columns")) {
-        for (const Document& name : *c) columns.push_back(name.get<std::string>());
+        for (const Document& name : *c) columns.push_back(TextOf(name));
     }
     out += "<tr><th>#</th>";
     for (const std::string& c : columns) out += "<th>" + Html(c) + "</th>";
@@ -265,7 +265,8 @@ void ClassHtml(std::string& out, const std::string& name, const Document& c) {
         out += "<tr><th>Benchmark</th><th>Member</th><th>Result</th><th>Unit</th><th>Took (s)</th></tr>\n";
         for (const auto& b : benchmarks->items()) {
             char took[32] = "";
-            if (const Document* s = Find(&b.value(), "seconds")) std::snprintf(took, sizeof took, "%.1f", s->get<double>());
+            const Document* s = Find(&b.value(), "seconds");
+            if (s && s->is_number()) std::snprintf(took, sizeof took, "%.1f", s->get<double>());
             const Document* result = Find(&b.value(), "result");
             std::string cell = result && !Measured(*result).empty() ? "<td class=\"num\">" + Html(Measured(*result)) + "</td>"
                                                    : result ? HtmlCell(*result) : "<td></td>";
@@ -280,7 +281,7 @@ void ClassHtml(std::string& out, const std::string& name, const Document& c) {
         out += "</table>\n";
     }
     if (const Document* notes = Find(&c, "notes")) {
-        for (const Document& n : *notes) out += "<p class=\"note\">" + Html(n.get<std::string>()) + "</p>\n";
+        for (const Document& n : *notes) out += "<p class=\"note\">" + Html(TextOf(n)) + "</p>\n";
     }
     out += "</section>\n";
 }
@@ -306,7 +307,7 @@ std::string HtmlReport(const Document& r, const Document* baseline) {
     if (!Field(consent, "note").empty()) out += "<br>" + Html(Field(consent, "note"));
     out += "</p>\n";
     if (const Document* notes = Find(&r, "notes")) {
-        for (const Document& n : *notes) out += "<p class=\"note\">" + Html(n.get<std::string>()) + "</p>\n";
+        for (const Document& n : *notes) out += "<p class=\"note\">" + Html(TextOf(n)) + "</p>\n";
     }
     const std::string crash = Field(&r, "crash");
     if (!crash.empty()) {

@@ -20,7 +20,7 @@ std::string OptionText(const Document& report) {
     const Document* only = Find(o, "only");
     if (only && only->is_array() && !only->empty()) {
         text += " --only ";
-        for (std::size_t i = 0; i < only->size(); ++i) text += (i ? "," : "") + (*only)[i].get<std::string>();
+        for (std::size_t i = 0; i < only->size(); ++i) text += (i ? "," : "") + TextOf((*only)[i]);
     }
     if (!Field(o, "drive").empty()) text += " --drive " + Field(o, "drive");
     if (flag("upload")) text += " --upload";
@@ -34,7 +34,7 @@ namespace {
 std::string Sources(const Document* sources) {
     std::string from;
     if (sources && sources->is_array()) {
-        for (const Document& s : *sources) from += (from.empty() ? "" : ", ") + s.get<std::string>();
+        for (const Document& s : *sources) from += (from.empty() ? "" : ", ") + TextOf(s);
     }
     return from;
 }
@@ -44,7 +44,7 @@ std::string AnalysisText(const Document& report) {
     if (const Document* summary = Find(&report, "summary")) {
         for (const auto& s : summary->items()) {
             out += "  " + Field(&s.value(), "title") + "\n";
-            for (const Document& l : s.value()["lines"]) {
+            for (const Document& l : ArrayOf(&s.value(), "lines")) {
                 out += "    " + Pad(Field(&l, "label"), 34) + Field(&l, "value") + "\n";
             }
         }
@@ -55,9 +55,7 @@ std::string AnalysisText(const Document& report) {
             const std::string verdict = Field(&f, "verdict");
             std::string mark = verdict == "found" ? "[!]" : verdict == "clear" ? "[ ]" : "[?]";
             out += "  " + mark + " " + Field(&f, "title") + ": " + Field(&f, "text") + "\n";
-            if (const Document* details = Find(&f, "details")) {
-                for (const Document& d : *details) out += "        - " + d.get<std::string>() + "\n";
-            }
+            for (const Document& d : ArrayOf(&f, "details")) out += "        - " + TextOf(d) + "\n";
             out += "        from " + Sources(Find(&f, "sources")) + "\n";
         }
     }
@@ -115,7 +113,8 @@ void ClassText(std::string& out, const std::string& name, const Document& c) {
         out += "\n  Benchmarks\n";
         for (const auto& b : benchmarks->items()) {
             std::string value = BenchmarkResult(b.value());
-            if (const Document* seconds = Find(&b.value(), "seconds")) {
+            const Document* seconds = Find(&b.value(), "seconds");
+            if (seconds && seconds->is_number()) {
                 char took[32];
                 std::snprintf(took, sizeof took, " (took %.1f s)", seconds->get<double>());
                 value += took;
@@ -127,7 +126,7 @@ void ClassText(std::string& out, const std::string& name, const Document& c) {
         }
     }
     if (const Document* notes = Find(&c, "notes")) {
-        for (const Document& n : *notes) out += "  Note: " + n.get<std::string>() + "\n";
+        for (const Document& n : *notes) out += "  Note: " + TextOf(n) + "\n";
     }
 }
 
@@ -147,7 +146,7 @@ std::string TextReport(const Document& r) {
         out += "Baseline:   " + Field(baseline, "file") + " (" + Field(baseline, "generated") + ")\n";
     }
     if (const Document* notes = Find(&r, "notes")) {
-        for (const Document& n : *notes) out += "Note:       " + n.get<std::string>() + "\n";
+        for (const Document& n : *notes) out += "Note:       " + TextOf(n) + "\n";
     }
     const std::string crash = Field(&r, "crash");
     if (!crash.empty()) out += "CRASH:      the process crashed in " + crash + "; nothing after it was gathered.\n";

@@ -161,6 +161,23 @@ TEST(ReportWriters, PageWithABaselineDrawsPairsOnOneScale) {
     EXPECT_NE(plain.find("<td class=\"num\">27,106 thousand Dhrystones/s</td>"), std::string::npos);
 }
 
+// Read back from a file, a report may hold anything where a member is expected: the writers
+// and the jobs say less, and never stop.
+TEST(ReportWriters, OddMembersAreReadAsFarAsTheyGo) {
+    Document doc = Small();
+    doc["notes"] = "one note, not a list";
+    doc["options"]["only"] = {1, "cpu"};
+    doc["classes"]["cpu"]["members"] = Document::array({1, 2});
+    doc["classes"]["cpu"]["benchmarks"]["IntSpeed"]["seconds"] = "two";
+    doc["classes"]["sys"]["lists"]["monitors"]["rows"] = {{{"index", "x"}, {"values", 5}}};
+    doc["summary"] = {{"machine", {{"title", 7}}}};
+    doc["findings"] = {{{"details", "not a list"}}};
+    EXPECT_NO_THROW(TextReport(doc));
+    EXPECT_NO_THROW(HtmlReport(doc, &doc));
+    EXPECT_NO_THROW(Compare(doc, Small()));
+    EXPECT_NO_THROW(Analyze(doc));
+}
+
 // --- numbers for people ---------------------------------------------------------------------------
 
 struct NumberCase {
