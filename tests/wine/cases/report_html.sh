@@ -48,7 +48,7 @@ no_sideways() {
   local name=$1 page=$2 widths
   sed 's#</body>#<script>document.body.setAttribute("data-widths",document.documentElement.scrollWidth+","+'\
 'document.documentElement.clientWidth);</script></body>#' "$page" >"$page.widths.html"
-  timeout -k 5 90 "$browser" "${flags[@]}" --window-size=1280,800 --dump-dom "file://$page.widths.html" \
+  chromium_run "${flags[@]}" --window-size=1280,800 --dump-dom "file://$page.widths.html" \
     >"$page.widths.dom" 2>>"$tmp/chromium.log"
   widths=$(grep -o 'data-widths="[0-9]*,[0-9]*"' "$page.widths.dom" | head -n 1 | grep -o '[0-9]*,[0-9]*')
   if [ -z "$widths" ]; then
@@ -121,11 +121,16 @@ rc=$?
 if [ "$rc" -ne 0 ] || [ ! -s "$base/report.html" ]; then
   not_ok report-html-baseline "fndreport.exe --baseline exited with $rc: $(tail -n 2 "$base/stderr.txt" | tr -d '\r' | tr '\n' ' ')"
 else
-  timeout -k 5 90 "$browser" "${flags[@]}" --dump-dom "file://$base/report.html" >"$base/dom.html" 2>>"$tmp/chromium.log"
-  /usr/bin/python3 "$(dirname "$0")/../report/html_dom.py" "$base/dom.html" "$base/report.html" "$base/report.json" \
-    "$tmp/report.json" | sed -E 's/^(ok|not ok) report-html-/\1 report-html-baseline-page-/'
+  chromium_run "${flags[@]}" --dump-dom "file://$base/report.html" >"$base/dom.html" 2>>"$tmp/chromium.log"
+  run_checker report-html-checker /usr/bin/python3 "$(dirname "$0")/../report/html_dom.py" "$base/dom.html" \
+    "$base/report.html" "$base/report.json" "$tmp/report.json" |
+    sed -E 's/^(ok|not ok) report-html-/\1 report-html-baseline-page-/'
   no_sideways report-html-baseline-no-sideways-scroll "$base/report.html"
-  timeout -k 5 90 "$browser" "${flags[@]}" --window-size=1280,1000 --screenshot="$artifacts/report-baseline.png" \
+  chromium_run "${flags[@]}" --window-size=1280,1000 --screenshot="$artifacts/report-baseline.png" \
     "file://$base/report.html" >>"$tmp/chromium.log" 2>&1
-  [ -s "$artifacts/report-baseline.png" ] && ok "report-html-baseline-shot ($artifacts/report-baseline.png)"
+  if [ -s "$artifacts/report-baseline.png" ]; then
+    ok "report-html-baseline-shot ($artifacts/report-baseline.png)"
+  else
+    not_ok report-html-baseline-shot "no screenshot: $(tail -n 2 "$tmp/chromium.log" | tr '\n' ' ')"
+  fi
 fi
