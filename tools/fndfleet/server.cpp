@@ -195,6 +195,8 @@ bool Server::Bind(std::string& error) {
 
 void Server::Run() { http_->listen_after_bind(); }
 
+bool Server::Running() const { return http_->is_running(); }
+
 void Server::Stop() { http_->stop(); }
 
 }  // namespace fndfleet

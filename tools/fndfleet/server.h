@@ -28,6 +28,7 @@ public:
     bool Bind(std::string& error);
     int Port() const { return port_; }
     void Run();   // serves until Stop
+    bool Running() const;  // Run has started serving
     void Stop();
 
 private:
