@@ -286,10 +286,16 @@ std::string MachinePage(Store& store, const std::string& key) {
 
     out += "<h2>What changed from report to report</h2>\n";
     if (reports.size() < 2) out += "<p class=\"muted\">One report only: nothing to compare yet.</p>\n";
+    // The newest steps; older ones are a comparison away.
+    constexpr std::size_t kSteps = 20;
+    const std::size_t first = reports.size() > kSteps + 1 ? reports.size() - kSteps - 1 : 0;
+    if (first > 0) {
+        out += "<p class=\"muted\">The last " + std::to_string(kSteps) + " steps; compare older reports with the form above.</p>\n";
+    }
     std::optional<Json> previous;
-    for (std::size_t i = 0; i < reports.size(); ++i) {
+    for (std::size_t i = first; i < reports.size(); ++i) {
         std::optional<Json> current = ParsedBody(store, reports[i].hash);
-        if (i > 0 && previous && current) {
+        if (i > first && previous && current) {
             out += "<section class=\"step\"><h3>" + HtmlEscape(reports[i - 1].generated) + " &rarr; " +
                    HtmlEscape(reports[i].generated) + " <small><a href=\"/compare?a=" + reports[i - 1].hash + "&amp;b=" +
                    reports[i].hash + "\">on its own page</a></small></h3>\n" + ChangesTable(Compare(*previous, *current)) +
