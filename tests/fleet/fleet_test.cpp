@@ -498,6 +498,87 @@ TEST_P(FleetHttp, AServerStoppedInTheMiddleOfAPostLeavesNoHalfReport) {
     EXPECT_EQ(store->CountRows("reports"), 1);
 }
 
+// The server is killed while 16 clients post: every post it answered "stored" is there, and
+// every report there is whole (its summary, findings and figures all present).
+TEST_P(FleetHttp, AServerKilledDuringALoadKeepsWholeReportsOnly) {
+    StopServer();
+    constexpr int kReports = 400, kKillAfter = 120;
+    std::vector<std::string> bodies;
+    std::vector<std::string> hashes;
+    Ingest shape;
+    for (int i = 0; i < kReports; ++i) {
+        Pc pc;
+        pc.name = "PC-" + std::to_string(i);
+        pc.serial = "SN-" + std::to_string(i);
+        bodies.push_back(ReportOf(pc).dump());
+        shape = Read(ReportOf(pc));
+        hashes.push_back(shape.hash);
+    }
+    int ports[2];
+    ASSERT_EQ(pipe(ports), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ports[0]);
+        try {
+            auto own = OpenDatabase(where);
+            Store s(*own);
+            ServerOptions o;
+            o.port = 0;
+            Server serving(s, o);
+            std::string error;
+            if (!serving.Bind(error)) _exit(3);
+            int port = serving.Port();
+            if (write(ports[1], &port, sizeof port) != sizeof port) _exit(4);
+            serving.Run();
+        } catch (...) {
+        }
+        _exit(5);
+    }
+    close(ports[1]);
+    int port = 0;
+    ASSERT_EQ(read(ports[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+    close(ports[0]);
+    std::atomic<int> next{0}, answered{0};
+    std::mutex lock;
+    std::set<std::string> acknowledged;
+    std::vector<std::thread> clients;
+    for (int k = 0; k < 16; ++k) {
+        clients.emplace_back([&] {
+            httplib::Client c("127.0.0.1", port);
+            httplib::Headers h{{"Authorization", "Bearer " + token}};
+            for (int i; (i = next++) < kReports;) {
+                auto res = c.Post("/api/reports", h, bodies[static_cast<std::size_t>(i)], "application/json");
+                if (!res) continue;
+                if (res->status == 201) {
+                    std::lock_guard<std::mutex> g(lock);
+                    acknowledged.insert(hashes[static_cast<std::size_t>(i)]);
+                }
+                if (++answered == kKillAfter) kill(child, SIGKILL);
+            }
+        });
+    }
+    for (auto& t : clients) t.join();
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the server was not killed (status " << status << ")";
+
+    auto reopened = OpenDatabase(where);
+    Store after(*reopened);
+    after.Migrate();
+    const long long stored = after.CountRows("reports");
+    EXPECT_GE(stored, static_cast<long long>(acknowledged.size()));
+    EXPECT_LT(stored, kReports) << "the kill came after every post";
+    for (const std::string& hash : acknowledged) EXPECT_TRUE(after.Report(hash)) << "acknowledged but lost: " << hash;
+    EXPECT_EQ(after.CountRows("summary_lines"), stored * static_cast<long long>(shape.summary.size()));
+    EXPECT_EQ(after.CountRows("findings"), stored * static_cast<long long>(shape.findings.size()));
+    EXPECT_EQ(after.CountRows("benchmarks"), stored * static_cast<long long>(shape.benchmarks.size()));
+    EXPECT_EQ(after.CountRows("machines"), stored);
+    long long counted = 0;
+    for (const MachineRow& m : after.Machines()) counted += m.reports;
+    EXPECT_EQ(counted, stored);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, FleetHttp, ::testing::Values("sqlite", "postgresql"), Name);
 
 // --- the report's reading, without a database -------------------------------------------------
