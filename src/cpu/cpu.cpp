@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cpu/clock.h"
+#include "cpu/cpu_facts.h"
 #include "cpu/cpuid_record.h"
 #include "cpu/dhrystone.h"
 #include "cpu/identify.h"
@@ -99,6 +100,14 @@ std::int16_t CpuProbe::L2Cache() { return CacheSize(kit_, smbios_, 2); }
 
 std::string CpuProbe::CpuInfo(const char* item) {
     platform::Machine& machine = kit_.machine();
+    if (IsCpuFactItem(item)) {
+        CpuFactsState& facts = machine.Shared<CpuFactsState>();
+        if (!facts.built) {
+            facts.built = true;
+            facts.facts = DecodeCpuFacts(ReadCpuidLeaves(machine.processor));
+        }
+        return CpuFactItem(facts.facts, item);
+    }
     CpuIdRecordState& state = machine.Shared<CpuIdRecordState>();
     if (!state.built) {
         state.built = true;
