@@ -1,11 +1,20 @@
-// System information (kernel32 GetSystemInfo).
+// System information (kernel32 GetSystemInfo, and GetNativeSystemInfo through its address).
 #pragma once
 
 #include <cstdint>
 
+#include "platform/libraries.h"
+
 namespace fnd::platform {
 
 // Processor types reported in SYSTEM_INFO.dwProcessorType.
+constexpr const char* kGetNativeSystemInfoName = "GetNativeSystemInfo";
+
+// SYSTEM_INFO.wProcessorArchitecture values.
+constexpr std::uint16_t kProcessorArchitectureIntel = 0;
+constexpr std::uint16_t kProcessorArchitectureAmd64 = 9;
+constexpr std::uint16_t kProcessorArchitectureArm64 = 12;
+
 constexpr std::uint32_t kProcessorIntel386 = 386;
 constexpr std::uint32_t kProcessorIntel486 = 486;
 constexpr std::uint32_t kProcessorIntelPentium = 586;
@@ -31,6 +40,10 @@ public:
 
     // GetSystemInfo(&info). Never fails.
     virtual void GetSystemInfo(SystemInfo* info) = 0;
+
+    // GetNativeSystemInfo(&info) through `proc` (kernel32, Windows XP and later): the system
+    // information of the machine, not of the WOW64 process. False when `proc` is 0 (not called).
+    virtual bool GetNativeSystemInfo(ProcAddress proc, SystemInfo* info) = 0;
 };
 
 }  // namespace fnd::platform

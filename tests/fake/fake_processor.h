@@ -62,7 +62,15 @@ public:
         info.dwAllocationGranularity = 65536;
     }
     platform::SystemInfo info;
+    // What GetNativeSystemInfo answers: `info` with this architecture.
+    std::uint16_t nativeArchitecture = platform::kProcessorArchitectureIntel;
     void GetSystemInfo(platform::SystemInfo* out) override { *out = info; }
+    bool GetNativeSystemInfo(platform::ProcAddress proc, platform::SystemInfo* out) override {
+        if (proc == 0) return false;
+        *out = info;
+        out->wProcessorArchitecture = nativeArchitecture;
+        return true;
+    }
 };
 
 }  // namespace fnd::fake
