@@ -38,7 +38,8 @@ struct CpuFacts {
     CpuMaker maker = CpuMaker::kUnknown;
     std::string brand;             // trimmed brand string, "" when the processor has none
     int family = -1, model = -1, stepping = -1;  // -1: no leaf 1
-    int cores = 0, threads = 0;    // per package, 0: not told
+    int cores = 0, threads = 0;    // per package, 0: not told (the leaves of a hybrid part do not
+                                   // tell its cores: Windows counts them, see CpuProbe)
     int l1dKb = 0, l1iKb = 0, l2Kb = 0, l3Kb = 0;  // 0: not told
     std::string hypervisor;        // "" when leaf 1 ECX bit 31 is clear
     std::string features;          // flags of the fixed list, one blank between

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/libraries.h"
 
@@ -9,6 +10,16 @@ namespace fnd::platform {
 
 // Processor types reported in SYSTEM_INFO.dwProcessorType.
 constexpr const char* kGetNativeSystemInfoName = "GetNativeSystemInfo";
+constexpr const char* kGetLogicalProcessorInformationName = "GetLogicalProcessorInformation";
+
+// SYSTEM_LOGICAL_PROCESSOR_INFORMATION, as far as it is used: the logical processors a record
+// covers and what it describes (LOGICAL_PROCESSOR_RELATIONSHIP).
+constexpr std::uint32_t kRelationProcessorCore = 0;
+constexpr std::uint32_t kRelationProcessorPackage = 3;
+struct LogicalProcessorRecord {
+    std::uintptr_t processorMask = 0;
+    std::uint32_t relationship = 0;
+};
 
 // SYSTEM_INFO.wProcessorArchitecture values.
 constexpr std::uint16_t kProcessorArchitectureIntel = 0;
@@ -44,6 +55,11 @@ public:
     // GetNativeSystemInfo(&info) through `proc` (kernel32, Windows XP and later): the system
     // information of the machine, not of the WOW64 process. False when `proc` is 0 (not called).
     virtual bool GetNativeSystemInfo(ProcAddress proc, SystemInfo* info) = 0;
+
+    // GetLogicalProcessorInformation through `proc` (kernel32, Windows XP SP3 and later): one
+    // record per processor core, cache, NUMA node and package of the processor group. False
+    // when `proc` is 0 (not called) or the call fails.
+    virtual bool GetLogicalProcessorInformation(ProcAddress proc, std::vector<LogicalProcessorRecord>* records) = 0;
 };
 
 }  // namespace fnd::platform

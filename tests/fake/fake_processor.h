@@ -65,6 +65,14 @@ public:
     // What GetNativeSystemInfo answers: `info` with this architecture.
     std::uint16_t nativeArchitecture = platform::kProcessorArchitectureIntel;
     void GetSystemInfo(platform::SystemInfo* out) override { *out = info; }
+    // What GetLogicalProcessorInformation answers.
+    std::vector<platform::LogicalProcessorRecord> logicalProcessors;
+    bool GetLogicalProcessorInformation(platform::ProcAddress proc,
+                                        std::vector<platform::LogicalProcessorRecord>* records) override {
+        if (proc == 0) return false;
+        *records = logicalProcessors;
+        return true;
+    }
     bool GetNativeSystemInfo(platform::ProcAddress proc, platform::SystemInfo* out) override {
         if (proc == 0) return false;
         *out = info;

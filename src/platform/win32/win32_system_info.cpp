@@ -1,5 +1,8 @@
-// GetSystemInfo, and GetNativeSystemInfo through the address found in kernel32.
+// GetSystemInfo, and GetNativeSystemInfo and GetLogicalProcessorInformation through the
+// addresses found in kernel32.
 #include <windows.h>
+
+#include <vector>
 
 #include "platform/win32/win32_cpu_areas.h"
 
@@ -8,6 +11,7 @@ namespace fnd::platform {
 namespace {
 
 using GetNativeSystemInfoProc = void(WINAPI*)(LPSYSTEM_INFO);
+using GetLogicalProcessorInformationProc = BOOL(WINAPI*)(PSYSTEM_LOGICAL_PROCESSOR_INFORMATION, PDWORD);
 
 void CopyInfo(const SYSTEM_INFO& info, SystemInfo* out) {
     out->wProcessorArchitecture = info.wProcessorArchitecture;
@@ -36,6 +40,24 @@ public:
         SYSTEM_INFO info{};
         reinterpret_cast<GetNativeSystemInfoProc>(proc)(&info);
         CopyInfo(info, out);
+        return true;
+    }
+
+    bool GetLogicalProcessorInformation(ProcAddress proc, std::vector<LogicalProcessorRecord>* records) override {
+        if (proc == 0) return false;
+        const auto call = reinterpret_cast<GetLogicalProcessorInformationProc>(proc);
+        DWORD length = 0;
+        if (call(nullptr, &length) || ::GetLastError() != ERROR_INSUFFICIENT_BUFFER || length == 0) return false;
+        std::vector<SYSTEM_LOGICAL_PROCESSOR_INFORMATION> buffer(length / sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION) + 1);
+        length = static_cast<DWORD>(buffer.size() * sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION));
+        if (!call(buffer.data(), &length)) return false;
+        records->clear();
+        for (DWORD i = 0; i < length / sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION); ++i) {
+            LogicalProcessorRecord record;
+            record.processorMask = static_cast<std::uintptr_t>(buffer[i].ProcessorMask);
+            record.relationship = static_cast<std::uint32_t>(buffer[i].Relationship);
+            records->push_back(record);
+        }
         return true;
     }
 };

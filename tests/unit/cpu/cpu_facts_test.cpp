@@ -120,5 +120,30 @@ TEST(CpuFacts, HypervisorBitWithoutSignatureAndHybridCores) {
     EXPECT_EQ(CpuFactItem(facts, "Model"), "151");
 }
 
+// A hybrid part (8 cores with two threads, 8 with one): its leaves count 24 threads; Windows
+// counts the 16 cores.
+TEST(CpuFacts, HybridCoresAsWindowsCountsThem) {
+    CpuMachine m;
+    m.processor.Vendor("GenuineIntel", 0x20).Signature(0x00090672, 0x00800800, 0);
+    m.processor.leaves[1].edx = 1u << 28;
+    m.processor.Leaf(7, 0, 0, 0, 1u << 15).Leaf(0x1F, 1, 2, 0x100, 0);
+    m.processor.subleaves[{0x1F, 1}] = {7, 24, 0x201, 0};
+    {
+        Object o(m);
+        EXPECT_EQ(o.cpu.CpuInfo("Threads"), "24");
+        EXPECT_EQ(o.cpu.CpuInfo("Cores"), "") << "no kernel32 entry point: not told";
+    }
+    m.machine.ForgetProcessState();
+    m.libraries.AddModule("kernel32.dll", {"GetLogicalProcessorInformation"});
+    for (int core = 0; core < 16; ++core)
+        m.system.logicalProcessors.push_back({core < 8 ? 3u << (2 * core) : 1u << (core + 8), 0});
+    m.system.logicalProcessors.push_back({0xFFFFFF, 3});
+    m.system.logicalProcessors.push_back({0xFFFFFF, 2});  // a cache record counts nothing
+    Object o(m);
+    EXPECT_EQ(o.cpu.CpuInfo("Cores"), "16");
+    EXPECT_EQ(o.cpu.CpuInfo("Threads"), "24");
+    EXPECT_EQ(m.libraries.OpenLoads(), 0);
+}
+
 }  // namespace
 }  // namespace fnd::cpu::test
