@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cpu/cpu_facts.h"
-#include "fake/fake_processor.h"
+#include "sim/fake_processor.h"
 
 namespace fnd::cpu {
 namespace {

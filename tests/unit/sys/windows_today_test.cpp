@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "fake/fake_machine.h"
-#include "fake/fake_modern_windows.h"
+#include "sim/fake_machine.h"
+#include "sim/fake_modern_windows.h"
 #include "sys/windows_version.h"
 
 namespace fnd {

@@ -4,7 +4,7 @@
 // ProductName still says "Windows 10"), and the ntdll and kernel32 entry points of that version.
 #pragma once
 
-#include "fake/fake_machine.h"
+#include "sim/fake_machine.h"
 
 namespace fnd::fake {
 

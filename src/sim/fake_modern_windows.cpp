@@ -1,4 +1,4 @@
-#include "fake/fake_modern_windows.h"
+#include "sim/fake_modern_windows.h"
 
 #include <stdexcept>
 #include <string>
