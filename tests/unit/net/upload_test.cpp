@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "fake/fake_machine.h"
+#include "sim/fake_machine.h"
 #include "net/net_state.h"
 #include "net/upload.h"
 
@@ -92,6 +92,19 @@ TEST(UpBandwidth, TimesBurstsUntilFiveSeconds) {
     EXPECT_NEAR(r.seconds, 5.1, 1e-4);
     EXPECT_EQ(m.net.writes, 250u);
     EXPECT_EQ(m.net.bytesWritten, 250u * 1024u);
+    m.ExpectNothingLeft();
+}
+
+// The writes hand the blocks to buffers that hold megabytes; the server has them only when the
+// close of the remote file returns, and that time counts.
+TEST(UpBandwidth, TheTimedSpanEndsWhenTheServerHasEverything) {
+    UploadMachine m(0.0041);  // the socket takes 50 blocks in 0.205 s; the server drains 15 s more
+    m.net.closeFile = [&m] { m.machine.fakeTiming.Advance(15.0); };
+    EXPECT_EQ(m.Run(), 497);  // 1250 × 8 / 20.125 + 0.5 (the writes alone would say 1951)
+    const UploadReport& r = LastUploadReport(m.machine);
+    EXPECT_EQ(r.blocks, 1250u);
+    EXPECT_NEAR(r.seconds, 20.125, 1e-4);
+    EXPECT_FALSE(m.net.deletedBeforeClose);
     m.ExpectNothingLeft();
 }
 
