@@ -418,6 +418,8 @@ TEST_P(FleetHttp, AThousandReportsFromSixteenClientsAtOnce) {
         bodies.push_back(ReportOf(pc).dump());
     }
     std::atomic<int> next{0}, created{0}, repeated{0}, other{0};
+    std::mutex lock;
+    std::vector<std::string> why;
     std::vector<std::thread> clients;
     for (int k = 0; k < kClients; ++k) {
         clients.emplace_back([&] {
@@ -428,12 +430,16 @@ TEST_P(FleetHttp, AThousandReportsFromSixteenClientsAtOnce) {
                 auto res = c.Post("/api/reports", h, bodies[static_cast<std::size_t>(i % kReports)], "application/json");
                 if (res && res->status == 201) ++created;
                 else if (res && res->status == 200) ++repeated;
-                else ++other;
+                else {
+                    ++other;
+                    std::lock_guard<std::mutex> g(lock);
+                    why.push_back(res ? std::to_string(res->status) + " " + res->body : httplib::to_string(res.error()));
+                }
             }
         });
     }
     for (auto& t : clients) t.join();
-    EXPECT_EQ(other.load(), 0);
+    EXPECT_EQ(other.load(), 0) << (why.empty() ? std::string() : why[0]);
     EXPECT_EQ(created.load(), kReports);
     EXPECT_EQ(repeated.load(), kReports);
     EXPECT_EQ(store->CountRows("reports"), kReports);

@@ -60,6 +60,7 @@ Server::Server(Store& store, ServerOptions options) : store_(store), options_(st
     // A little above the report limit, so that the handler itself says what the limit is.
     s.set_payload_max_length(options_.maxReportBytes + 1);
     s.set_read_timeout(30, 0);
+    s.set_keep_alive_max_count(100);
     s.set_write_timeout(30, 0);
 
     s.Post("/api/reports", [this](const httplib::Request& req, httplib::Response& res) {
