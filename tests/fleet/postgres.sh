@@ -13,8 +13,13 @@ pg_bin() {
   return 1
 }
 
+# From the cluster's own folder: the caller's may be one that nobody cannot enter.
 pg_as_owner() {
-  if [ "$(id -u)" -eq 0 ]; then runuser -u nobody -- "$@" </dev/null; else "$@" </dev/null; fi
+  if [ "$(id -u)" -eq 0 ]; then
+    (cd "$FND_PG_DIR" && runuser -u nobody -- "$@" </dev/null)
+  else
+    (cd "$FND_PG_DIR" && "$@" </dev/null)
+  fi
 }
 
 pg_start() {
