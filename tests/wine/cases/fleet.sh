@@ -95,11 +95,7 @@ check fleet-send-unreachable 6 "$rc"
 grep -q 'cannot be reached' "$tmp/send.stderr" && ok fleet-send-unreachable-message ||
   not_ok fleet-send-unreachable-message "$(tr -d '\r' <"$tmp/send.stderr")"
 
-# The report program itself, once its option parser has --send.
-if ! wine "$FND_BIN/fndreport.exe" --help </dev/null 2>/dev/null | grep -q -- '--send'; then
-  echo "ok fleet-fndreport-send # skip: fndreport.exe has no --send option yet (its sender is tools/fndreport/send.cpp)"
-  exit 0
-fi
+# The report program itself.
 out=$tmp/run
 mkdir -p "$out"
 (cd "$out" && timeout -k 5 240 wine "$FND_BIN/fndreport.exe" --yes --quick --send "$url" --token "$token" \
