@@ -267,7 +267,7 @@ std::vector<SummarySection> Summary(const Reader& r) {
     }
     const std::string hypervisor = Told(r.Get(CpuItem("Hypervisor")));
     if (!hypervisor.empty()) {
-        cpu.lines.push_back({"Virtual machine", "yes, hypervisor " + hypervisor, true, {CpuItem("Hypervisor")}});
+        cpu.lines.push_back({"Hypervisor", hypervisor + " (a virtual machine)", true, {CpuItem("Hypervisor")}});
     }
     out.push_back(cpu);
 

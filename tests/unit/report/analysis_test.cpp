@@ -393,7 +393,7 @@ TEST(ReportSummary, TodaysProcessorWindowsAndMemoryModules) {
         {"processor", "Clock", "3000 MHz", "cpu.ClockFrequency"},
         {"processor", "Cores", "16 cores, 24 threads per package", "cpu.CpuInfo(\"Threads\")"},
         {"processor", "Caches", "L1 48 KB data + 32 KB code, L2 1280 KB, L3 30720 KB", "cpu.CpuInfo(\"CacheL3\")"},
-        {"processor", "Virtual machine", "yes, hypervisor Microsoft Hv", "cpu.CpuInfo(\"Hypervisor\")"},
+        {"processor", "Hypervisor", "Microsoft Hv (a virtual machine)", "cpu.CpuInfo(\"Hypervisor\")"},
         {"windows", "Version", "Windows 11 Pro 23H2 (build 22631.3007), x64", "sys.WindowsVersion(\"ModernName\")"},
         // 64 GB, where the inventory's 16-bit total has wrapped round to 0.
         {"memory", "Installed", "64.0 GB in 2 modules", "sys.SMBIOSstring(\"Memory Device\", i, ...)"},
@@ -443,7 +443,7 @@ TEST_P(ProcessorLines, LeaveOutWhatTheProcessorDoesNotTell) {
     } else {
         EXPECT_EQ(cores, nullptr) << cores->value;
     }
-    EXPECT_EQ(LineOf(a, "processor", "Virtual machine"), nullptr);
+    EXPECT_EQ(LineOf(a, "processor", "Hypervisor"), nullptr);
 }
 
 const ProcessorLinesCase kProcessorLines[] = {
