@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 
+#include "profile.h"
 #include "report.h"
 
 namespace fndreport {
@@ -684,6 +685,7 @@ public:
             c.name = name;
             c.progid = std::string("Fennodyne.") + name;
             class_ = c.name;
+            ProfilePhase(c.name);
             progress_("Gathering " + c.name + " ...");
             AutoObject o;
             report_.current = c.progid + " (create)";

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "automation.h"
+#include "profile.h"
 #include "report.h"
 
 namespace fndreport {
@@ -247,6 +248,9 @@ bool WriteFile(const std::string& path, const std::string& content) {
 bool WriteOutputs(const Report& report) {
     const std::string folder = OutFolder(report.options);
     const std::string text = TextReport(report);
+    // In one piece: the C runtime writes to a character device (a console, the null device)
+    // unbuffered, one system call per line, and a report is hundreds of lines.
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
     bool ok = true;
@@ -330,6 +334,7 @@ int RunCompare(const Options& o) {
 }
 
 int Run(int argc, char** argv) {
+    ProfileStart();
     Report report;
     report.program = kProgram;
     bool help = false;
@@ -412,12 +417,16 @@ int Run(int argc, char** argv) {
     g_report = nullptr;
     report.notes = watch.seen;
     DeleteCriticalSection(&watch.lock);
+    ProfilePhase("analysis");
     AnalyseReport(report);
 
+    ProfilePhase("writing");
     int rc = WriteOutputs(report) ? 0 : 1;
     // The objects are gone; the module loaded for Enable3 can go as well.
+    ProfilePhase("closing");
     CoUninitialize();
     if (library) FreeLibrary(library);
+    ProfileEnd();
     return rc;
 }
 
