@@ -70,7 +70,7 @@ struct BenchPlan {
     const char* type;
     const char* title;
     const char* unit;
-    int estimate;
+    double estimate;             // seconds it takes, as measured (see the tables below)
     const char* companion;       // read right after, or null
     const char* companionType;
 };
@@ -81,9 +81,11 @@ constexpr Member kCpuMembers[] = {
     {"L2Cache", "short", Hint::None},    {"BadTsc", "long", Hint::None},
 };
 constexpr const char* kCpuInfoItems[] = {"FullName", "L1Cache", "L2Cache", "L3Cache", "Cpuid1"};
+// The estimates are each step's own time in a full report under Wine on the reference machine
+// (15 processors, Wine 8), so the progress line says what the step really takes.
 constexpr BenchPlan kCpuBenchmarks[] = {
     {"TestClockFrequency", "short", "clock measurement", "MHz", 3, nullptr, nullptr},
-    {"IntSpeed", "float", "integer benchmark, Dhrystone 2.1", "thousand Dhrystones/s", 2, "TestTime", "double"},
+    {"IntSpeed", "float", "integer benchmark, Dhrystone 2.1", "thousand Dhrystones/s", 0.7, "TestTime", "double"},
     {"CpuLoad", "short", "processor load", "%", 2, nullptr, nullptr},
 };
 
@@ -102,7 +104,7 @@ constexpr const char* kModuleFields[] = {"SocketDesignation", "InstalledSize", "
 constexpr const char* kDeviceFields[] = {"Size",     "DeviceLocator", "BankLocator", "TotalWidth", "DataWidth",
                                          "FormFactor", "Type",        "TypeDetail",  "Speed",      "Manufacturer"};
 constexpr BenchPlan kMemoryBenchmarks[] = {
-    {"MemSpeed", "float", "memory throughput", "MB/s", 3, nullptr, nullptr},
+    {"MemSpeed", "float", "memory throughput", "MB/s", 1.2, nullptr, nullptr},
 };
 
 constexpr Member kDiskMembers[] = {
@@ -121,8 +123,8 @@ constexpr Member kDriveMembers[] = {
     {"Size", "long", Hint::None},     {"Free", "long", Hint::None},
 };
 constexpr BenchPlan kDiskBenchmarks[] = {
-    {"CachedSpeed", "float", "disk throughput, cached", "MB/s", 5, nullptr, nullptr},
-    {"UncachedSpeed", "float", "disk throughput, uncached", "MB/s", 10, nullptr, nullptr},
+    {"CachedSpeed", "float", "disk throughput, cached", "MB/s", 0.5, nullptr, nullptr},
+    {"UncachedSpeed", "float", "disk throughput, uncached", "MB/s", 0.5, nullptr, nullptr},
 };
 
 constexpr Member kCdMembers[] = {
@@ -135,7 +137,7 @@ constexpr Member kVideoMembers[] = {
     {"VidVert", "short", Hint::None},  {"VidBpp", "short", Hint::None},
 };
 constexpr BenchPlan kVideoBenchmarks[] = {
-    {"VidSpeed", "float", "drawing benchmark", "million pixels/s", 5, nullptr, nullptr},
+    {"VidSpeed", "float", "drawing benchmark", "million pixels/s", 0.7, nullptr, nullptr},
 };
 
 constexpr Member kSoundMembers[] = {
@@ -295,7 +297,7 @@ public:
     template <class Run>
     void Timed(const ClassReport& c, Benchmark& b, const BenchPlan& s, Run&& run) {
         char line[512];
-        std::snprintf(line, sizeof line, "Running the %s (%s.%s), about %d s ...", b.title.c_str(), c.name.c_str(),
+        std::snprintf(line, sizeof line, "Running the %s (%s.%s), about %g s ...", b.title.c_str(), c.name.c_str(),
                       s.member, s.estimate);
         progress_(line);
         LARGE_INTEGER frequency, start, end;

@@ -42,7 +42,7 @@ struct Benchmark {
     std::string member;  // IntSpeed
     std::string title;   // "integer benchmark (Dhrystone 2.1)"
     std::string unit;    // "MHz"
-    int estimate = 0;    // about how many seconds it takes
+    double estimate = 0;  // about how many seconds it takes
     Answer answer;
     double seconds = -1.0;     // how long the call took here; < 0 when not run
     std::vector<Item> extra;   // values read right after it (TestTime)
