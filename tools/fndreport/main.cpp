@@ -14,6 +14,7 @@
 // everything gathered before it and names the member).
 // With FNDREPORT_TRACE=1 in the environment every member call is named on standard error
 // before it is made.
+// With FNDREPORT_PROFILE=1 the report ends with where its time went (profile.h).
 #include <windows.h>
 #include <objbase.h>
 
