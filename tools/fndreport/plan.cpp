@@ -33,7 +33,7 @@ const std::vector<BenchmarkPlan>& BenchmarkPlans() {
         {"memory", "MemSpeed", "memory throughput", "MB/s", 1.2},
         {"disk", "CachedSpeed", "disk throughput, cached", "MB/s", 0.5},
         {"disk", "UncachedSpeed", "disk throughput, uncached", "MB/s", 0.5},
-        {"video", "VidSpeed", "drawing benchmark", "million pixels/s", 0.7},
+        {"video", "VidSpeed", "drawing benchmark", "million pixels/s", 0.8},
         {"sys", "UpBandwidth", "upload bandwidth", "kbit/s", 13, nullptr, "--upload"},
         {"sys", "Ping", "ping", "ms", 2, nullptr, "--ping HOST"},
     };
