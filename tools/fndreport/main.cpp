@@ -34,6 +34,7 @@
 #include "options.h"
 #include "profile.h"
 #include "report.h"
+#include "send.h"
 #include "writers.h"
 
 namespace fndreport {
@@ -308,6 +309,10 @@ int Main(int argc, char** argv) {
 
     ProfilePhase("writing");
     int rc = WriteOutputs(report) ? 0 : 1;
+    if (rc == 0 && !report.options.send.empty()) {
+        ProfilePhase("sending");
+        rc = SendReportFile(report.options.send, report.options.token, InFolder(report.options.out, "report.json"));
+    }
     // The objects are gone; the module loaded for Enable3 can go as well.
     ProfilePhase("closing");
     CoUninitialize();
