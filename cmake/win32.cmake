@@ -38,8 +38,11 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/src/resources/Fennodyne.rc PROPE
 target_include_directories(Fennodyne PRIVATE ${FND_GEN} ${CMAKE_SOURCE_DIR}/src)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I ${FND_GEN}")
 target_link_libraries(Fennodyne PRIVATE fndcore
-  ole32 oleaut32 uuid advapi32 user32 gdi32 wininet wsock32 version shell32 winmm ${FND_STATIC_RUNTIME})
+  ole32 oleaut32 uuid advapi32 user32 gdi32 version shell32 ${FND_STATIC_RUNTIME})
 target_link_options(Fennodyne PRIVATE -Wl,--enable-stdcall-fixup -Wl,--kill-at)
+# Winsock, WinINet and the multimedia library load with the first member that calls them.
+include(${CMAKE_SOURCE_DIR}/cmake/delay_load.cmake)
+fnd_delay_load(Fennodyne wininet wsock32 winmm)
 
 # The Win32 code generator must not see the host's test sources: each program folder adds itself.
 file(GLOB FND_WIN32_EXTRAS CONFIGURE_DEPENDS

@@ -13,6 +13,7 @@
 
 #include "format.h"
 #include "plan.h"
+#include "profile.h"
 #include "report.h"
 #include "typelib.h"
 
@@ -351,7 +352,7 @@ public:
                 if (s.companion) extra[s.companion] = AnswerDocument(Answer::Skip(TypeOf(s.companion), "--quick"));
             } else {
                 char line[512];
-                std::snprintf(line, sizeof line, "Running the %s (%s.%s), about %d s ...",
+                std::snprintf(line, sizeof line, "Running the %s (%s.%s), about %g s ...",
                               b["title"].get<std::string>().c_str(), class_.c_str(), s.member, s.estimate);
                 progress_(line);
                 LARGE_INTEGER frequency, start, end;
@@ -674,6 +675,7 @@ public:
             run_.doc["classes"][class_] = {{"progid", progid},    {"created", false},
                                            {"members", Document::object()}, {"lists", Document::object()},
                                            {"benchmarks", Document::object()}, {"notes", Document::array()}};
+            ProfilePhase(class_);
             progress_("Gathering " + class_ + " ...");
             const HRESULT library = ClassMembers(class_, members_);
             if (FAILED(library)) {

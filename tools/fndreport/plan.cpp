@@ -60,15 +60,18 @@ const std::vector<SmbiosPlan>& SmbiosPlans() {
     return plans;
 }
 
+// The estimates are each step's own time in a full report under Wine on the reference machine
+// (15 processors, Wine 8), so that the progress line says what the step really takes; make
+// bench prints each step of a full report beside it.
 const std::vector<BenchmarkPlan>& BenchmarkPlans() {
     static const std::vector<BenchmarkPlan> plans = {
         {"cpu", "TestClockFrequency", "clock measurement", "MHz", 3},
-        {"cpu", "IntSpeed", "integer benchmark, Dhrystone 2.1", "thousand Dhrystones/s", 2, "TestTime"},
+        {"cpu", "IntSpeed", "integer benchmark, Dhrystone 2.1", "thousand Dhrystones/s", 0.7, "TestTime"},
         {"cpu", "CpuLoad", "processor load", "%", 2},
-        {"memory", "MemSpeed", "memory throughput", "MB/s", 3},
-        {"disk", "CachedSpeed", "disk throughput, cached", "MB/s", 5},
-        {"disk", "UncachedSpeed", "disk throughput, uncached", "MB/s", 10},
-        {"video", "VidSpeed", "drawing benchmark", "million pixels/s", 5},
+        {"memory", "MemSpeed", "memory throughput", "MB/s", 1.2},
+        {"disk", "CachedSpeed", "disk throughput, cached", "MB/s", 0.5},
+        {"disk", "UncachedSpeed", "disk throughput, uncached", "MB/s", 0.5},
+        {"video", "VidSpeed", "drawing benchmark", "million pixels/s", 0.8},
         {"sys", "UpBandwidth", "upload bandwidth", "kbit/s", 13, nullptr, "--upload"},
         {"sys", "Ping", "ping", "ms", 2, nullptr, "--ping HOST"},
     };

@@ -42,7 +42,7 @@ struct BenchmarkPlan {
     const char* member;
     const char* title;
     const char* unit;
-    int estimate;                      // about how many seconds it takes
+    double estimate;                   // seconds it takes, as measured (plan.cpp)
     const char* companion = nullptr;   // a member read right after it (TestTime)
     // It sends traffic: it runs only when the person asks for it (--upload, --ping HOST).
     const char* network = nullptr;     // the option that runs it

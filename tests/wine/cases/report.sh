@@ -227,7 +227,7 @@ for k, v in b.items():
 "
   missing=
   for member in TestClockFrequency IntSpeed CpuLoad; do
-    grep -q "^Running the .*(cpu\.$member), about [0-9]* s" "$bench/stderr" || missing+=" $member"
+    grep -q "^Running the .*(cpu\.$member), about [0-9.]* s" "$bench/stderr" || missing+=" $member"
   done
   results=$(grep -c '^  .*: .* ([0-9.]* s)$' "$bench/stderr")
   if [ -z "$missing" ] && [ "$results" -eq 3 ]; then
