@@ -2,10 +2,11 @@
 BUILD     ?= build
 HOST_DIR  := $(BUILD)/host
 WIN32_DIR := $(BUILD)/win32
+WIN64_DIR := $(BUILD)/win64
 LOOPBACK_DIR := $(BUILD)/win32-loopback
 JOBS      ?= $(shell nproc)
 
-.PHONY: all deps host win32 win32-loopback test test-native test-wine report clean
+.PHONY: all deps host win32 win64 win32-loopback test test-native test-wine report clean
 
 all: host win32
 
@@ -19,6 +20,11 @@ host: deps
 win32: deps
 	@cmake -S . -B $(WIN32_DIR) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(WIN32_DIR) -j $(JOBS)
+
+# The same component, programs and test helpers for 64-bit Windows hosts, in build/win64/bin.
+win64: deps
+	@cmake -S . -B $(WIN64_DIR) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/x86_64-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(WIN64_DIR) -j $(JOBS)
 
 # The DLL once more with its upload server at 127.0.0.1:2121, for the Wine test of the upload
 # member (which runs in a network namespace of its own, so the port is always free there).
