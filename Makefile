@@ -6,7 +6,7 @@ WIN64_DIR := $(BUILD)/win64
 LOOPBACK_DIR := $(BUILD)/win32-loopback
 JOBS      ?= $(shell nproc)
 
-.PHONY: all deps host win32 win64 win32-loopback test test-native test-wine report clean
+.PHONY: all deps host win32 win64 win32-loopback test test-native test-wine test-wine64 report clean
 
 all: host win32
 
@@ -33,14 +33,18 @@ win32-loopback: deps
 	@cmake --build $(LOOPBACK_DIR) --target Fennodyne -j $(JOBS)
 
 # Everything: native unit tests, fuzz runs and the Wine tests. Exit 0 when all are green.
-test: host win32 win32-loopback
+test: host win32 win64 win32-loopback
 	@bash tests/run-all.sh
 
 test-native: host
 	@bash tests/run-all.sh native
 
-test-wine: win32 win32-loopback
+test-wine: win32 win64 win32-loopback
 	@bash tests/run-all.sh wine
+
+# The 64-bit group alone: both builds in a 64-bit prefix (build/wine/prefix64).
+test-wine64: win32 win64
+	@bash tests/run-all.sh wine64
 
 # Every benchmark, then one table of each figure beside its reference (bench/run.sh).
 bench: host win32
@@ -53,8 +57,10 @@ fuzz: host
 
 # The main job: register the component in the test prefix and gather this PC's report. The
 # script installs and builds quietly itself (one line each; the log in full when it fails).
+# ARCH=x64: the 64-bit build's report, in a 64-bit prefix of the project's own.
+ARCH ?= x86
 report:
-	@FND_BUILD=$(BUILD) JOBS=$(JOBS) bash scripts/report.sh
+	@FND_BUILD=$(BUILD) JOBS=$(JOBS) ARCH=$(ARCH) bash scripts/report.sh
 
 clean:
 	rm -rf $(BUILD)
