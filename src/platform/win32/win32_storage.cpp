@@ -146,11 +146,22 @@ public:
 
     bool DeviceIoControlDioc(Handle device, std::uint32_t code, DiocRegisters* registers, const void* edxBuffer,
                              void* ediBuffer) override {
+        // The vwin32 device's registers are 32-bit: an address beyond them (possible in a
+        // 64-bit process only, which never runs on the Windows 95 family that has the device)
+        // is refused rather than cut.
+        const std::uintptr_t edx = reinterpret_cast<std::uintptr_t>(edxBuffer);
+        const std::uintptr_t edi = reinterpret_cast<std::uintptr_t>(ediBuffer);
+#if defined(_WIN64)
+        if (edx > 0xFFFFFFFFu || edi > 0xFFFFFFFFu) {
+            ::SetLastError(ERROR_INVALID_PARAMETER);
+            return false;
+        }
+#endif
         DiocRegs regs{registers->reg_EBX,
-                      static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(edxBuffer)),
+                      static_cast<DWORD>(edx),
                       registers->reg_ECX,
                       registers->reg_EAX,
-                      static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(ediBuffer)),
+                      static_cast<DWORD>(edi),
                       registers->reg_ESI,
                       registers->reg_Flags};
         DWORD n = 0;
