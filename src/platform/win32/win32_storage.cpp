@@ -2,7 +2,9 @@
 // listings, device I/O controls (the vwin32 register block among them), DOS device names and
 // file copies, over kernel32.
 #include <windows.h>
+#include <ntddscsi.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "platform/win32/win32_storage.h"
@@ -18,6 +20,17 @@ struct DiocRegs {
     DWORD reg_EBX, reg_EDX, reg_ECX, reg_EAX, reg_EDI, reg_ESI, reg_Flags;
 };
 static_assert(sizeof(DiocRegs) == 28, "DIOC_REGISTERS is 28 bytes");
+
+// The pass-through block the optical drives' path builds byte by byte.
+static_assert(sizeof(SCSI_PASS_THROUGH) == kScsiPassThrough.size, "SCSI_PASS_THROUGH layout");
+static_assert(offsetof(SCSI_PASS_THROUGH, DataBufferOffset) == kScsiPassThrough.dataBufferOffsetAt,
+              "SCSI_PASS_THROUGH layout");
+static_assert(offsetof(SCSI_PASS_THROUGH, SenseInfoOffset) == kScsiPassThrough.senseInfoOffsetAt,
+              "SCSI_PASS_THROUGH layout");
+static_assert(offsetof(SCSI_PASS_THROUGH, Cdb) == kScsiPassThrough.cdbAt, "SCSI_PASS_THROUGH layout");
+static_assert(offsetof(SCSI_PASS_THROUGH, DataTransferLength) == 12 && offsetof(SCSI_PASS_THROUGH, TimeOutValue) == 16 &&
+                  offsetof(SCSI_PASS_THROUGH, DataIn) == 8,
+              "SCSI_PASS_THROUGH layout");
 
 Handle FromHandle(HANDLE h) { return h == INVALID_HANDLE_VALUE ? 0 : reinterpret_cast<Handle>(h); }
 HANDLE ToHandle(Handle h) { return reinterpret_cast<HANDLE>(h); }
