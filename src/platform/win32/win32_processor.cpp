@@ -23,6 +23,12 @@ public:
         return r;
     }
 
+    CpuidRegisters CpuidCount(std::uint32_t leaf, std::uint32_t subleaf) override {
+        CpuidRegisters r;
+        __cpuid_count(leaf, subleaf, r.eax, r.ebx, r.ecx, r.edx);
+        return r;
+    }
+
     std::uint64_t ReadTimeStampCounter() override { return __rdtsc(); }
 #else
     bool CpuidAvailable() override {
@@ -50,6 +56,12 @@ public:
         return r;
     }
 
+    CpuidRegisters CpuidCount(std::uint32_t leaf, std::uint32_t subleaf) override {
+        CpuidRegisters r;
+        asm volatile("cpuid" : "=a"(r.eax), "=b"(r.ebx), "=c"(r.ecx), "=d"(r.edx) : "a"(leaf), "c"(subleaf));
+        return r;
+    }
+
     std::uint64_t ReadTimeStampCounter() override {
         std::uint32_t low = 0, high = 0;
         asm volatile("rdtsc" : "=a"(low), "=d"(high));
@@ -57,8 +69,9 @@ public:
     }
 #endif
 
-    // Each pass (the same 32-bit instructions in both kinds of process): 14 DIV of EDX:EAX (0:1) by EBX (1), a decrement and a branch. A count of 0
-    // runs no pass (the decrement would otherwise wrap and run 2^32 of them).
+    // Each pass (the same 32-bit instructions in both kinds of process): 14 DIV of EDX:EAX (0:1)
+    // by EBX (1), a decrement and a branch. A count of 0 runs no pass (the decrement would
+    // otherwise wrap and run 2^32 of them).
     void DivideLoop(std::uint32_t passes) override {
         if (passes == 0) return;
         asm volatile(
