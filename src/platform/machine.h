@@ -80,7 +80,7 @@ struct Machine {
     ProcessThreads* processThreads = nullptr;
     SetupApi* setupApi = nullptr;
     Multimedia* multimedia = nullptr;
-    Aspi* aspi = nullptr;
+    Aspi* aspi = nullptr;  // none in a 64-bit process: ASPI is a 32-bit interface
     Diagnostics* diagnostics = nullptr;
     Graphics* graphics = nullptr;
     ProcessList* processList = nullptr;

@@ -141,8 +141,13 @@ static_assert(sizeof(GdiEntry) == 24, "GDI handle table entry");
 
 DWORD CountGdiObjects() {
     if (DWORD reported = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) return reported;
+#if defined(__x86_64__)
+    const unsigned char* peb = reinterpret_cast<const unsigned char*>(__readgsqword(0x60));
+    const GdiEntry* table = *reinterpret_cast<GdiEntry* const*>(peb + 0xF8);
+#else
     const unsigned char* peb = reinterpret_cast<const unsigned char*>(__readfsdword(0x30));
     const GdiEntry* table = *reinterpret_cast<GdiEntry* const*>(peb + 0x94);
+#endif
     if (!table) return 0;
     DWORD objects = 0;
     for (unsigned i = 0; i < 0x10000; ++i) objects += table[i].type != 0;
