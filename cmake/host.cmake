@@ -3,6 +3,9 @@ enable_testing()
 find_package(GTest REQUIRED)
 
 file(GLOB_RECURSE FND_FAKE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fake/*.cpp)
+# The core's locks are part of every build of it: here the simulated machine's.
+list(FILTER FND_FAKE_SOURCES EXCLUDE REGEX "/fake_critical_section\\.cpp$")
+target_sources(fndcore PRIVATE ${CMAKE_SOURCE_DIR}/tests/fake/fake_critical_section.cpp)
 add_library(fndfake STATIC ${FND_FAKE_SOURCES})
 target_include_directories(fndfake PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(fndfake PUBLIC fndcore)

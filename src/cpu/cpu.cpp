@@ -100,9 +100,13 @@ std::int16_t CpuProbe::L2Cache() { return CacheSize(kit_, smbios_, 2); }
 std::string CpuProbe::CpuInfo(const char* item) {
     platform::Machine& machine = kit_.machine();
     CpuIdRecordState& state = machine.Shared<CpuIdRecordState>();
-    if (!state.built) {
-        state.built = true;
-        state.record = BuildCpuIdRecord(machine.processor);
+    {
+        // Built once; callers that come meanwhile wait, and nothing changes it afterwards.
+        platform::CriticalSectionGuard guard(machine.SharedLock<CpuIdRecordState>());
+        if (!state.built) {
+            state.record = BuildCpuIdRecord(machine.processor);
+            state.built = true;
+        }
     }
     return CpuInfoItem(state.record, machine.processor, item);
 }
