@@ -2,13 +2,14 @@
 enable_testing()
 find_package(GTest REQUIRED)
 
-file(GLOB_RECURSE FND_FAKE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fake/*.cpp)
+# The simulated machine (src/sim): every area of the seam in memory. The tests build machines
+# with it by hand; a capture replays through it.
+file(GLOB_RECURSE FND_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/sim/*.cpp)
 # The core's locks are part of every build of it: here the simulated machine's.
-list(FILTER FND_FAKE_SOURCES EXCLUDE REGEX "/fake_critical_section\\.cpp$")
-target_sources(fndcore PRIVATE ${CMAKE_SOURCE_DIR}/tests/fake/fake_critical_section.cpp)
-add_library(fndfake STATIC ${FND_FAKE_SOURCES})
-target_include_directories(fndfake PUBLIC ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(fndfake PUBLIC fndcore)
+list(FILTER FND_SIM_SOURCES EXCLUDE REGEX "/fake_critical_section\\.cpp$")
+target_sources(fndcore PRIVATE ${CMAKE_SOURCE_DIR}/src/sim/fake_critical_section.cpp)
+add_library(fndsim STATIC ${FND_SIM_SOURCES})
+target_link_libraries(fndsim PUBLIC fndcore)
 
 # The report program's analysis (summary, findings, comparison) is portable and tested here too.
 add_library(fndreport_analysis STATIC ${CMAKE_SOURCE_DIR}/tools/fndreport/analysis.cpp
@@ -17,7 +18,8 @@ target_include_directories(fndreport_analysis PUBLIC ${CMAKE_SOURCE_DIR}/tools)
 
 file(GLOB_RECURSE FND_UNIT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
 add_executable(fnd_unit_tests ${FND_UNIT_SOURCES})
-target_link_libraries(fnd_unit_tests PRIVATE fndfake fndreport_analysis GTest::gtest GTest::gtest_main)
+target_link_libraries(fnd_unit_tests PRIVATE fndsim fndreport_analysis GTest::gtest GTest::gtest_main)
+target_include_directories(fnd_unit_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_compile_definitions(fnd_unit_tests PRIVATE
   FND_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   FND_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"

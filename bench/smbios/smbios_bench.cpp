@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "fake/fake_firmware.h"
-#include "fake/fake_machine.h"
+#include "sim/fake_firmware.h"
+#include "sim/fake_machine.h"
 #include "frame/probe_kit.h"
 #include "smbios/smbios.h"
 

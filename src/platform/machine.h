@@ -2,7 +2,7 @@
 // process-wide state that the component keeps for the life of a process.
 //
 // The Win32 build has one Machine for the process (platform/win32). Tests build simulated
-// machines (tests/fake), each with process state of its own, so "once per process" means
+// machines (src/sim), each with process state of its own, so "once per process" means
 // "once per Machine". A new area of operations gets its own header here, one member below,
 // and an implementation in platform/win32 and in the simulated machine.
 #pragma once

@@ -2,7 +2,7 @@
 # The fuzz suite: every tests/fuzz/*_fuzz.cpp is a libFuzzer target, built here with clang++
 # and the address and undefined-behaviour sanitizers into $FND_BUILD/fuzz, then run. A target
 # names the sources it needs on one line of its own:
-#     // fuzz-sources: src/smbios/*.cpp tests/fake/fake_ui.cpp
+#     // fuzz-sources: src/smbios/*.cpp src/sim/fake_ui.cpp
 # (globs relative to the repository). Seeds: tests/fuzz/corpus/<target>/ when present, and the
 # folders a target names on a line "// fuzz-seeds: <folders relative to the repository>"; its
 # own libFuzzer options on a line "// fuzz-options: -max_len=4096". Each

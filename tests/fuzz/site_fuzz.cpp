@@ -2,14 +2,14 @@
 // the site check behind SiteAllowed, over the simulated URL splitter. Whatever the text, an
 // accepted URL's host as written after "://" is one of the allowed hosts or a name under one,
 // so no spelling of another host gets through.
-// fuzz-sources: src/frame/consent.cpp tests/fake/fake_ui.cpp tests/fake/fake_critical_section.cpp
+// fuzz-sources: src/frame/consent.cpp src/sim/fake_ui.cpp src/sim/fake_critical_section.cpp
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "fake/fake_ui.h"
+#include "sim/fake_ui.h"
 #include "frame/build_settings.h"
 #include "frame/consent.h"
 #include "platform/machine.h"

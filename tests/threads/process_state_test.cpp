@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "cpu/cpu.h"
-#include "fake/fake_machine.h"
+#include "sim/fake_machine.h"
 #include "frame/probe_kit.h"
 #include "memory/inventory.h"
 #include "smbios/smbios.h"

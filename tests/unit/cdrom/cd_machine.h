@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cdrom/cd_drives.h"
-#include "fake/fake_machine.h"
+#include "sim/fake_machine.h"
 #include "frame/probe_kit.h"
 
 namespace fnd::cdrom::testing {

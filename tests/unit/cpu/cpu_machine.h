@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cpu/cpu.h"
-#include "fake/fake_machine.h"
+#include "sim/fake_machine.h"
 #include "frame/probe_kit.h"
 #include "platform/ui.h"
 

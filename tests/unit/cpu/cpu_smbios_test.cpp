@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cpu/cpu.h"
-#include "fake/fake_processor.h"
+#include "sim/fake_processor.h"
 #include "unit/cpu/cpu_machine.h"
 #include "unit/smbios/smbios_support.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cpu/load.h"
-#include "fake/fake_machine.h"
+#include "sim/fake_machine.h"
 #include "platform/registry.h"
 
 namespace fnd::cpu {

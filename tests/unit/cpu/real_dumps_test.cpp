@@ -14,7 +14,7 @@
 
 #include "cpu/cpuid_record.h"
 #include "cpu/identify.h"
-#include "fake/fake_processor.h"
+#include "sim/fake_processor.h"
 
 namespace fnd::cpu {
 namespace {

@@ -3,7 +3,7 @@
 // resource script, and a ProbeKit over it.
 #pragma once
 
-#include "fake/fake_machine.h"
+#include "sim/fake_machine.h"
 #include "frame/probe_kit.h"
 
 namespace fnd::disk::testing {

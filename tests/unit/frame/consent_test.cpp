@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "fake/fake_machine.h"
+#include "sim/fake_machine.h"
 #include "frame/build_settings.h"
 #include "frame/consent.h"
 

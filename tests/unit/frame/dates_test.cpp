@@ -1,7 +1,7 @@
 // Automation dates from calendar parts, FILETIME and SYSTEMTIME, and SYSTEMTIME ordering.
 #include <gtest/gtest.h>
 
-#include "fake/fake_machine.h"
+#include "sim/fake_machine.h"
 #include "frame/dates.h"
 #include "frame/probe_kit.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "fake/fake_timing.h"
-#include "fake/fake_ui.h"
+#include "sim/fake_timing.h"
+#include "sim/fake_ui.h"
 
 namespace fnd::fake {
 namespace {

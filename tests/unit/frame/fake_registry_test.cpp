@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fake/fake_registry.h"
+#include "sim/fake_registry.h"
 
 namespace fnd::fake {
 namespace {

@@ -39,7 +39,7 @@ TEST(MachineWiring, RealMachineWiresEveryArea) {
 
 // A simulated area names the slots it fills first among its arguments; one may fill two.
 TEST(MachineWiring, SimulatedMachineWiresEveryArea) {
-    const auto arguments = Matches(ReadSource("tests/fake/fake_machine.h"),
+    const auto arguments = Matches(ReadSource("src/sim/fake_machine.h"),
                                    std::regex(R"(\n\s*Plugged<\w+>\s+\w+\{([^}]*)\};)"));
     std::set<std::string> wired;
     for (const std::string& list : arguments) {

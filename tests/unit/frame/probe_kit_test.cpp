@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "fake/fake_machine.h"
+#include "sim/fake_machine.h"
 #include "frame/probe_kit.h"
 
 namespace fnd {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fake/fake_machine.h"
+#include "sim/fake_machine.h"
 #include "frame/probe_kit.h"
 #include "mail/message.h"
 #include "platform/mapi.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "fake/fake_firmware.h"
-#include "fake/fake_machine.h"
+#include "sim/fake_firmware.h"
+#include "sim/fake_machine.h"
 #include "frame/probe_kit.h"
 #include "memory/inventory.h"
 #include "unit/memory/smbios_builder.h"

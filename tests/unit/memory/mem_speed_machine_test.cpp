@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "fake/fake_machine.h"
+#include "sim/fake_machine.h"
 #include "frame/probe_kit.h"
 #include "memory/mem_speed.h"
 #include "platform/threads.h"

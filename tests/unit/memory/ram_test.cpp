@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "fake/fake_libraries.h"
-#include "fake/fake_memory.h"
-#include "fake/fake_version.h"
+#include "sim/fake_libraries.h"
+#include "sim/fake_memory.h"
+#include "sim/fake_version.h"
 #include "frame/probe_kit.h"
 #include "memory/ram.h"
 #include "platform/machine.h"

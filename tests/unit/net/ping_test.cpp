@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fake/fake_machine.h"
+#include "sim/fake_machine.h"
 #include "net/net_state.h"
 #include "net/ping.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "fake/fake_machine.h"
+#include "sim/fake_machine.h"
 #include "net/net_state.h"
 #include "net/upload.h"
 

@@ -6,7 +6,7 @@
 
 
 #include "smbios/smbios.h"
-#include "fake/fake_machine.h"
+#include "sim/fake_machine.h"
 #include "smbios_support.h"
 
 namespace fnd::test {

@@ -2,8 +2,8 @@
 // tables, on the 95/98/Me family and the NT family, with their registry and file fallbacks.
 #include <gtest/gtest.h>
 
-#include "fake/fake_firmware.h"
-#include "fake/fake_machine.h"
+#include "sim/fake_firmware.h"
+#include "sim/fake_machine.h"
 #include "frame/probe_kit.h"
 #include "smbios_support.h"
 #include "sys/identity.h"

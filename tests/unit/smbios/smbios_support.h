@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "fake/fake_firmware.h"
-#include "fake/fake_machine.h"
-#include "fake/fake_version.h"
+#include "sim/fake_firmware.h"
+#include "sim/fake_machine.h"
+#include "sim/fake_version.h"
 #include "frame/probe_kit.h"
 
 namespace fnd::test {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fake/fake_machine.h"
+#include "sim/fake_machine.h"
 #include "frame/probe_kit.h"
 #include "platform/multimedia.h"
 #include "sound/sound.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fake/fake_machine.h"
+#include "sim/fake_machine.h"
 
 namespace fnd {
 namespace {

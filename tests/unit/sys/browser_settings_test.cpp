@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "fake/fake_file_version.h"
-#include "fake/fake_machine.h"
+#include "sim/fake_file_version.h"
+#include "sim/fake_machine.h"
 #include "frame/probe_kit.h"
 
 namespace fnd::test {

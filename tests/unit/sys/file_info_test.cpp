@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake/fake_machine.h"
+#include "sim/fake_machine.h"
 
 namespace fnd {
 namespace {

@@ -12,7 +12,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "fake/fake_machine.h"
+#include "sim/fake_machine.h"
 
 namespace fnd {
 namespace {

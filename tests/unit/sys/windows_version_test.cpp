@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "fake/fake_machine.h"
+#include "sim/fake_machine.h"
 #include "frame/probe_kit.h"
 
 namespace fnd {

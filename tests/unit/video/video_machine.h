@@ -5,7 +5,7 @@
 #include <cctype>
 #include <string>
 
-#include "fake/fake_machine.h"
+#include "sim/fake_machine.h"
 #include "frame/probe_kit.h"
 
 namespace fnd::video::testing {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fake/fake_libraries.h"
+#include "sim/fake_libraries.h"
 #include "platform/mapi.h"
 
 namespace fnd::fake {

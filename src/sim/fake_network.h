@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "fake/fake_libraries.h"
+#include "sim/fake_libraries.h"
 #include "platform/icmp.h"
 #include "platform/network.h"
 #include "platform/process_threads.h"

@@ -1,4 +1,4 @@
-#include "fake/fake_storage.h"
+#include "sim/fake_storage.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "fake/fake_resources.h"
+#include "sim/fake_resources.h"
 
 #include <algorithm>
 #include <cctype>

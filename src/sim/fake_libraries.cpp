@@ -1,4 +1,4 @@
-#include "fake/fake_libraries.h"
+#include "sim/fake_libraries.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "fake/fake_file_version.h"
+#include "sim/fake_file_version.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "fake/fake_graphics.h"
+#include "sim/fake_graphics.h"
 
 #include <cstdlib>
 #include <cstring>

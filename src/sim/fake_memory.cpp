@@ -1,4 +1,4 @@
-#include "fake/fake_memory.h"
+#include "sim/fake_memory.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "fake/fake_mapi.h"
+#include "sim/fake_mapi.h"
 
 namespace fnd::fake {
 

@@ -1,4 +1,4 @@
-#include "fake/fake_setup_api.h"
+#include "sim/fake_setup_api.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "fake/fake_processor.h"
+#include "sim/fake_processor.h"
 
 #include <cstdio>
 #include <cstring>

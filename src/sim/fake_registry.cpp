@@ -1,4 +1,4 @@
-#include "fake/fake_registry.h"
+#include "sim/fake_registry.h"
 
 #include <algorithm>
 #include <cstring>

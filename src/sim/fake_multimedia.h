@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fake/fake_timing.h"
+#include "sim/fake_timing.h"
 #include "platform/multimedia.h"
 
 namespace fnd::fake {

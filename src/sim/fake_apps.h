@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fake/fake_libraries.h"
+#include "sim/fake_libraries.h"
 #include "platform/environment.h"
 #include "platform/process_list.h"
 #include "platform/shell_links.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "fake/fake_libraries.h"
+#include "sim/fake_libraries.h"
 #include "platform/setup_api.h"
 
 namespace fnd::fake {

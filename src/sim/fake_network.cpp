@@ -1,4 +1,4 @@
-#include "fake/fake_network.h"
+#include "sim/fake_network.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "fake/fake_version.h"
+#include "sim/fake_version.h"
 
 #include <cstring>
 

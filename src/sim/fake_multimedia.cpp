@@ -1,4 +1,4 @@
-#include "fake/fake_multimedia.h"
+#include "sim/fake_multimedia.h"
 
 #include <algorithm>
 #include <cstring>

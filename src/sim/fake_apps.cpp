@@ -1,4 +1,4 @@
-#include "fake/fake_apps.h"
+#include "sim/fake_apps.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "fake/fake_timing.h"
+#include "sim/fake_timing.h"
 
 namespace fnd::fake {
 

@@ -1,4 +1,4 @@
-#include "fake/fake_firmware.h"
+#include "sim/fake_firmware.h"
 
 #include <algorithm>
 #include <cstring>

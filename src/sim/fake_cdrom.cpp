@@ -1,4 +1,4 @@
-#include "fake/fake_cdrom.h"
+#include "sim/fake_cdrom.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "fake/fake_ui.h"
+#include "sim/fake_ui.h"
 
 #include <cstring>
 

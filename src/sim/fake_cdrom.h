@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "fake/fake_libraries.h"
-#include "fake/fake_storage.h"
+#include "sim/fake_libraries.h"
+#include "sim/fake_storage.h"
 #include "platform/aspi.h"
 #include "platform/diagnostics.h"
 

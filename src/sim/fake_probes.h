@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fake/fake_libraries.h"
+#include "sim/fake_libraries.h"
 #include "platform/fonts.h"
 #include "platform/sysres.h"
 

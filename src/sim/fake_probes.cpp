@@ -1,4 +1,4 @@
-#include "fake/fake_probes.h"
+#include "sim/fake_probes.h"
 
 #include <algorithm>
 #include <cctype>
