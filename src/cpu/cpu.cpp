@@ -126,10 +126,14 @@ std::string CpuProbe::CpuInfo(const char* item) {
     platform::Machine& machine = kit_.machine();
     if (IsCpuFactItem(item)) {
         CpuFactsState& facts = machine.Shared<CpuFactsState>();
-        if (!facts.built) {
-            facts.built = true;
-            facts.facts = DecodeCpuFacts(ReadCpuidLeaves(machine.processor));
-            if (facts.facts.hybrid && facts.facts.cores == 0) facts.facts.cores = SystemCoresPerPackage(machine);
+        {
+            // Built once, as the record below.
+            platform::CriticalSectionGuard guard(machine.SharedLock<CpuFactsState>());
+            if (!facts.built) {
+                facts.facts = DecodeCpuFacts(ReadCpuidLeaves(machine.processor));
+                if (facts.facts.hybrid && facts.facts.cores == 0) facts.facts.cores = SystemCoresPerPackage(machine);
+                facts.built = true;
+            }
         }
         return CpuFactItem(facts.facts, item);
     }

@@ -145,7 +145,7 @@ TEST(FirstUseTogether, TheMemoryInventoryIsWalkedWholeBeforeAnyoneReadsIt) {
     EXPECT_TRUE(seen.wrong.empty()) << seen.wrong.size() << " wrong answers, first: " << seen.wrong.front();
 }
 
-TEST(FirstUseTogether, TheProcessorRecordIsBuiltOnce) {
+TEST(FirstUseTogether, TheProcessorRecordAndFactsAreBuiltOnce) {
     fake::FakeMachine machine;
     machine.fakeVersion.Use(fake::OsProfile::WinXP);
     machine.fakeProcessor.Vendor("GenuineIntel", 2).Signature(0x686, 2, 0).Leaf(2, 0x03020101, 0, 0, 0x0C040843);
@@ -157,6 +157,8 @@ TEST(FirstUseTogether, TheProcessorRecordIsBuiltOnce) {
         seen.Expect(cache == "512KB unified", "L2Cache '" + cache + "'");
         const std::string name = probe.CpuInfo("FullName");
         seen.Expect(name == "Intel Pentium III", "FullName '" + name + "'");
+        const std::string family = probe.CpuInfo("Family");
+        seen.Expect(family == "6", "Family '" + family + "'");
     });
     EXPECT_TRUE(seen.wrong.empty()) << seen.wrong.size() << " wrong answers, first: " << seen.wrong.front();
 }
