@@ -31,6 +31,7 @@
 #include "automation.h"
 #include "files.h"
 #include "options.h"
+#include "send.h"
 #include "report.h"
 #include "writers.h"
 
@@ -300,6 +301,8 @@ int Main(int argc, char** argv) {
     AddAnalysis(report.doc);
 
     int rc = WriteOutputs(report) ? 0 : 1;
+    if (rc == 0 && !report.options.send.empty())
+        rc = SendReportFile(report.options.send, report.options.token, InFolder(report.options.out, "report.json"));
     // The objects are gone; the module loaded for Enable3 can go as well.
     CoUninitialize();
     if (library) FreeLibrary(library);
