@@ -36,6 +36,9 @@ add_custom_target(fnd_idl DEPENDS ${FND_GEN}/Fennodyne.tlb ${FND_GEN}/Fennodyne_
 
 file(GLOB_RECURSE FND_COM_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/*/com/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
+# The core's locks are part of every build of it (the programs linking it too): kernel32's.
+list(FILTER FND_COM_SOURCES EXCLUDE REGEX "/win32_critical_section\\.cpp$")
+target_sources(fndcore PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/win32/win32_critical_section.cpp)
 add_library(Fennodyne SHARED
   ${FND_COM_SOURCES}
   ${FND_GEN}/Fennodyne_i.c

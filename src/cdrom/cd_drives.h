@@ -40,6 +40,8 @@ struct CdDriveTable {
     CdDriveRecord records[kMaxCdDrives];
 };
 CdDriveTable& GetCdDriveTable(platform::Machine& machine);
+// Held while the table is scanned and while a selected record is read.
+platform::CriticalSection& CdDriveTableLock(platform::Machine& machine);
 
 // Process-wide ASPI state: the library, its entry points, the one execute request block and
 // the one data buffer every command uses.
