@@ -5,6 +5,9 @@ find_package(GTest REQUIRED)
 # The simulated machine (src/sim): every area of the seam in memory. The tests build machines
 # with it by hand; a capture replays through it.
 file(GLOB_RECURSE FND_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/sim/*.cpp)
+# The core's locks are part of every build of it: here the simulated machine's.
+list(FILTER FND_SIM_SOURCES EXCLUDE REGEX "/fake_critical_section\\.cpp$")
+target_sources(fndcore PRIVATE ${CMAKE_SOURCE_DIR}/src/sim/fake_critical_section.cpp)
 add_library(fndsim STATIC ${FND_SIM_SOURCES})
 target_link_libraries(fndsim PUBLIC fndcore)
 

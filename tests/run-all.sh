@@ -2,7 +2,8 @@
 # Runs the test suites and prints one closing line for all of them.
 #   tests/run-all.sh            every suite
 #   tests/run-all.sh native     native unit tests (and fuzz runs)
-#   tests/run-all.sh wine       Wine tests
+#   tests/run-all.sh wine       Wine tests (the 32-bit prefix, then the 64-bit group)
+#   tests/run-all.sh wine64     the 64-bit group only
 #
 # A suite script reports by writing one line "PASSED FAILED SKIPPED" into $FND_RESULTS/<suite>
 # and, for every test it did not run, one line "<test>: <reason>" into $FND_RESULTS/<suite>.skips.
@@ -40,6 +41,9 @@ fi
 if [ "$want" = all ] || [ "$want" = wine ]; then
   run_suite runners-wine "tests/runners/run.sh wine"
   run_suite wine tests/wine/run.sh
+fi
+if [ "$want" = all ] || [ "$want" = wine ] || [ "$want" = wine64 ]; then
+  FND_WINE_ARCH=x64 run_suite wine64 tests/wine/run.sh
 fi
 
 bash tests/summary.sh "$FND_RESULTS" || status=1

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Native unit tests of the portable core over the simulated machine. Writes "PASSED FAILED
+# Native unit tests of the portable core over the simulated machine, then the threaded ones
+# under ThreadSanitizer (tests/threads/run-tsan.sh, their own result, "tsan"). Writes "PASSED FAILED
 # SKIPPED" to $FND_RESULTS/native and one line "<test>: <reason>" per skipped test to
 # $FND_RESULTS/native.skips (ctest's JUnit file has each test's output, the reason included).
 #   FND_NATIVE_TESTS=REGEX    only the ctest tests matching REGEX (ctest -R)
@@ -54,4 +55,6 @@ PY
 [ $? -eq 0 ] || rc=1
 read -r _ failed _ <"$FND_RESULTS/native"
 [ "$failed" -eq 0 ] || rc=1
+# The threaded tests once more under ThreadSanitizer (their own result line, "tsan").
+bash "$FND_ROOT/tests/threads/run-tsan.sh" || rc=1
 exit $rc

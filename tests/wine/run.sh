@@ -5,16 +5,19 @@
 # Case scripts print "ok <name>", "not ok <name>: <reason>" and "ok <name> # SKIP <reason>"
 # lines (lib.sh: ok, not_ok, skip). A skip counts as skipped, never as passed. A case that exits
 # non-zero without printing any "not ok" line counts as one failure, and so does a case that
-# prints no result line at all. The suite writes "PASSED FAILED SKIPPED" to $FND_RESULTS/wine and
-# one line "<name>: <reason>" per skip to $FND_RESULTS/wine.skips, and exits non-zero when
-# anything failed.
+# prints no result line at all. The suite writes "PASSED FAILED SKIPPED" to $FND_RESULTS/<suite>
+# (wine, or wine64 for the 64-bit group) and one line "<name>: <reason>" per skip to
+# $FND_RESULTS/<suite>.skips, and exits non-zero when anything failed.
 #
 #   FND_WINE_CASES="consent progids" tests/wine/run.sh    runs only the named cases, and says so
 #                                                         ("ran 2 of 29 cases") at its start and
 #                                                         end; a name that is no case fails
 #   FND_WINE_CASES_DIR=DIR                                the cases of another folder (the runner's
 #                                                         own self-check)
-#   FND_WINE_SUITE=NAME                                   the result file's name (wine)
+#   FND_WINE_SUITE=NAME                                   the result file's name (wine, wine64)
+#   FND_WINE_ARCH=x64 tests/wine/run.sh                   the 64-bit group: build/win64/bin and
+#       build/win32/bin both registered in a 64-bit prefix, and tests/wine/cases64/*.sh; it
+#       writes $FND_RESULTS/wine64
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,8 +30,13 @@ mkdir -p "$FND_RESULTS"
 # One case may take this long before it is stopped and counted as failed.
 case_timeout=${FND_WINE_CASE_TIMEOUT:-300}
 
-suite=${FND_WINE_SUITE:-wine}
-cases_dir=${FND_WINE_CASES_DIR:-$here/cases}
+if [ "${FND_WINE_ARCH:-x86}" = x64 ]; then
+  group=wine64 build_dir=win64 arch_cases=$here/cases64
+else
+  group=wine build_dir=win32 arch_cases=$here/cases
+fi
+suite=${FND_WINE_SUITE:-$group}
+cases_dir=${FND_WINE_CASES_DIR:-$arch_cases}
 passed=0
 failed=0
 skipped=0
@@ -42,7 +50,7 @@ finish() {
   exit $?
 }
 abort() {  # reason
-  echo "not ok wine-setup: $1"
+  echo "not ok ${group}-setup: $1"
   failed=$((failed + 1))
   finish
 }
@@ -84,21 +92,32 @@ unset DISPLAY WAYLAND_DISPLAY
 
 # The product (Fennodyne.dll, fndbios.exe, fndreport.exe) and, apart from it, the test programs,
 # doubles and stand-ins the cases install where they need them.
-export FND_BIN="$FND_ROOT/$FND_BUILD/win32/bin"
+export FND_BIN="$FND_ROOT/$FND_BUILD/$build_dir/bin"
 FND_WINBIN=$(fnd_winpath "$FND_BIN")
 export FND_WINBIN
-export FND_TESTBIN="$FND_ROOT/$FND_BUILD/win32/test-bin"
+export FND_TESTBIN="$FND_ROOT/$FND_BUILD/$build_dir/test-bin"
 FND_WINTESTBIN=$(fnd_winpath "$FND_TESTBIN")
 export FND_WINTESTBIN
-# build/wine/tmp and build/wine/logs; another suite name has folders of its own.
-tag=""
-[ "$suite" = wine ] || tag="-$suite"
+# build/wine/tmp and build/wine/logs (tmp64 and logs64 for the 64-bit group); a suite of another
+# name has folders of its own.
+if [ "$suite" = "$group" ]; then tag=${group#wine}; else tag="-$suite"; fi
 export FND_WINE_TMP="$FND_ROOT/$FND_BUILD/wine/tmp$tag"
 logs="$FND_ROOT/$FND_BUILD/wine/logs$tag"
 dll="$FND_BIN/Fennodyne.dll"
 
 command -v wine >/dev/null || abort "wine is not installed (scripts/install-deps.sh)"
-[ -f "$dll" ] || abort "$dll is missing (make win32)"
+[ -f "$dll" ] || abort "$dll is missing (make $build_dir)"
+if [ "$group" = wine64 ]; then
+  # The 32-bit build beside it, registered in the 32-bit view of the same prefix.
+  export FND_BIN32="$FND_ROOT/$FND_BUILD/win32/bin"
+  FND_WINBIN32=$(fnd_winpath "$FND_BIN32")
+  export FND_WINBIN32
+  export FND_TESTBIN32="$FND_ROOT/$FND_BUILD/win32/test-bin"
+  FND_WINTESTBIN32=$(fnd_winpath "$FND_TESTBIN32")
+  export FND_WINTESTBIN32
+  [ -f "$FND_BIN32/Fennodyne.dll" ] || abort "$FND_BIN32/Fennodyne.dll is missing (make win32)"
+  [ -x /usr/lib/wine/wine64 ] || abort "the 64-bit Wine loader is not installed (wine64, scripts/install-deps.sh)"
+fi
 
 fnd_prefix_ready || abort "the Wine prefix could not be made"
 
@@ -120,18 +139,27 @@ if ! fnd_install_component "$FND_BIN" >"$logs/regsvr32.log" 2>&1; then
   sed 's/^/  /' "$logs/regsvr32.log"
   abort "regsvr32 /s $FND_WINBIN\\Fennodyne.dll failed with exit code $rc"
 fi
-echo "ok wine-setup: Fennodyne.dll registered"
+echo "ok $group-setup: Fennodyne.dll registered"
 passed=$((passed + 1))
+if [ "$group" = wine64 ]; then
+  if ! fnd_install_component "$FND_BIN32" x86 >"$logs/regsvr32-x86.log" 2>&1; then
+    rc=$?
+    sed 's/^/  /' "$logs/regsvr32-x86.log"
+    abort "the 32-bit regsvr32 /s $FND_WINBIN32\\Fennodyne.dll failed with exit code $rc"
+  fi
+  echo "ok $group-setup: the 32-bit Fennodyne.dll registered beside it"
+  passed=$((passed + 1))
+fi
 
 # The product folder holds the product: a test double beside fndreport.exe would be loaded by
 # it (a program's own folder comes first in the search order for libraries).
 if [ -z "${FND_WINE_CASES_DIR:-}" ]; then
   extra=$(find "$FND_BIN" -mindepth 1 -maxdepth 1 ! -name Fennodyne.dll ! -name fndbios.exe ! -name fndreport.exe -printf '%f ')
   if [ -z "$extra" ]; then
-    echo "ok wine-product-folder"
+    echo "ok $group-product-folder"
     passed=$((passed + 1))
   else
-    echo "not ok wine-product-folder: $FND_BIN holds more than the product: $extra"
+    echo "not ok $group-product-folder: $FND_BIN holds more than the product: $extra"
     failed=$((failed + 1))
   fi
 fi
@@ -178,10 +206,10 @@ done
 
 left=$(comm -13 <(printf '%s\n' "$temp_before") <(temp_listing) | sed "s|^$WINEPREFIX/||")
 if [ -z "$left" ]; then
-  echo "ok wine-no-temporary-file-left"
+  echo "ok $group-no-temporary-file-left"
   passed=$((passed + 1))
 else
-  echo "not ok wine-no-temporary-file-left: $(tr '\n' ' ' <<<"$left")"
+  echo "not ok $group-no-temporary-file-left: $(tr '\n' ' ' <<<"$left")"
   failed=$((failed + 1))
 fi
 

@@ -7,6 +7,7 @@ add_executable(fndreport
   ${FNDREPORT_DIR}/automation.cpp
   ${FNDREPORT_DIR}/typelib.cpp
   ${FNDREPORT_DIR}/gather.cpp
+  ${FNDREPORT_DIR}/profile.cpp
   ${FNDREPORT_DIR}/send.cpp
   ${FNDREPORT_PORTABLE_SOURCES}
   ${FND_GEN}/Fennodyne_i.c)
