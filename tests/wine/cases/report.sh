@@ -202,7 +202,7 @@ for cname, member in (("cpu", "CpuInfo"), ("sys", "WindowsVersion")):
                                                          json.dumps(m.group(1))))
         expected.write("%s.%s=%s\n" % (cname, k, a["value"]))
 PY
-  wine_run "$FND_BIN/msgbox.exe" "$caption" OK 20000 >/dev/null 2>&1 &
+  wine_run "$FND_TESTBIN/msgbox.exe" "$caption" OK 20000 >/dev/null 2>&1 &
   answerer=$!
   (cd "$tmp" && timeout -k 5 180 wine cscript //nologo items.js </dev/null 2>"$tmp/items.stderr" | tr -d '\r' >"$tmp/items.got")
   wait "$answerer" 2>/dev/null
