@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
   # host build and tests
   cmake make g++ googletest libgtest-dev libbenchmark-dev python3
+  # the native replay program writes its report with nlohmann/json
+  nlohmann-json3-dev
   # fuzz targets: clang with its fuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
   # the 32-bit native reference of the integer benchmark

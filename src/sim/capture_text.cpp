@@ -1,0 +1,264 @@
+// The small text forms of a capture's entries.
+#include "sim/capture_text.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace fnd::sim {
+namespace {
+
+bool Fail(std::string* error, const std::string& text) {
+    if (error) *error = text;
+    return false;
+}
+
+// Lines of `text` without their line ends.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        pos = end + 1;
+    }
+    return lines;
+}
+
+// An unsigned number, decimal or 0x-hexadecimal, that fits in 64 bits.
+bool Number(const std::string& text, std::uint64_t* out) {
+    std::uint64_t value = 0;
+    std::size_t i = 0;
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        i = 2;
+    }
+    if (i >= text.size()) return false;
+    for (; i < text.size(); ++i) {
+        int d;
+        const char c = text[i];
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else return false;
+        if (value > (UINT64_MAX - static_cast<std::uint64_t>(d)) / static_cast<std::uint64_t>(base)) return false;
+        value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
+    }
+    *out = value;
+    return true;
+}
+
+std::string Hex(std::uint64_t v) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "0x%llx", static_cast<unsigned long long>(v));
+    return buffer;
+}
+
+// "KEY VALUE" lines into a map; a key given twice or a line without a key is a fault.
+bool KeyValues(const std::string& text, const char* what, std::map<std::string, std::string>* out,
+               std::string* error) {
+    int n = 0;
+    for (const std::string& line : Lines(text)) {
+        ++n;
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t space = line.find(' ');
+        const std::string key = line.substr(0, space);
+        const std::string value = space == std::string::npos ? std::string() : line.substr(space + 1);
+        if (!out->emplace(key, value).second) {
+            return Fail(error, std::string(what) + " line " + std::to_string(n) + " gives a value twice");
+        }
+    }
+    return true;
+}
+
+template <class T>
+bool Field(const std::map<std::string, std::string>& values, const char* key, const char* what, T* out,
+           std::string* error) {
+    auto it = values.find(key);
+    if (it == values.end()) return true;
+    std::uint64_t n = 0;
+    if (!Number(it->second, &n) || n > static_cast<std::uint64_t>(static_cast<T>(-1))) {
+        return Fail(error, std::string(what) + ": \"" + key + "\" is not a number that fits");
+    }
+    *out = static_cast<T>(n);
+    return true;
+}
+
+int Tristate(const std::map<std::string, std::string>& values, const char* key) {
+    auto it = values.find(key);
+    if (it == values.end()) return -1;
+    if (it->second == "yes") return 1;
+    if (it->second == "no") return 0;
+    return -2;
+}
+
+}  // namespace
+
+std::string AreaKind(const char* area) {
+    std::string out;
+    for (const char* p = area; *p; ++p) {
+        if (std::isupper(static_cast<unsigned char>(*p))) {
+            out += '-';
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+std::string RegistryFactsText(const std::map<std::string, RecordedKey>& keys, const std::vector<std::string>& skipped) {
+    std::string out;
+    for (const auto& entry : keys) {
+        const RecordedKey& k = entry.second;
+        if (k.path.find_first_of("\t\r\n") != std::string::npos) continue;
+        if (k.absent && !k.exists) out += "absent-key " + k.path + "\n";
+        if (k.denied) out += "denied " + k.path + "\n";
+        if (k.subkeysWalked) out += "walked-subkeys " + k.path + "\n";
+        if (k.valuesWalked) out += "walked-values " + k.path + "\n";
+        for (const std::string& name : k.absentValues) {
+            if (name.find_first_of("\t\r\n") == std::string::npos) out += "absent-value " + k.path + "\t" + name + "\n";
+        }
+    }
+    for (const std::string& s : skipped) {
+        if (s.find_first_of("\r\n") == std::string::npos) out += "# not held (not writable as REGEDIT4): " + s + "\n";
+    }
+    return out;
+}
+
+bool ParseRegistryFacts(const std::string& text, RegistryFacts* out, std::string* error) {
+    int n = 0;
+    for (const std::string& line : Lines(text)) {
+        ++n;
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t space = line.find(' ');
+        const std::string key = line.substr(0, space);
+        const std::string value = space == std::string::npos ? std::string() : line.substr(space + 1);
+        if (value.empty()) return Fail(error, "registry facts line " + std::to_string(n) + " names no key");
+        if (key == "absent-key") {
+            out->absentKeys.insert(UpperPath(value));
+        } else if (key == "absent-value") {
+            const std::size_t tab = value.find('\t');
+            if (tab == std::string::npos) {
+                return Fail(error, "registry facts line " + std::to_string(n) + " names no value");
+            }
+            out->absentValues.emplace(UpperPath(value.substr(0, tab)), UpperPath(value.substr(tab + 1)));
+        } else if (key == "denied") {
+            out->denied.push_back(value);
+        } else if (key == "walked-subkeys") {
+            out->walkedSubkeys.insert(UpperPath(value));
+        } else if (key == "walked-values") {
+            out->walkedValues.insert(UpperPath(value));
+        } else {
+            return Fail(error, "registry facts line " + std::to_string(n) + " is of an unknown kind");
+        }
+    }
+    return true;
+}
+
+std::string CpuidDumpText(const std::map<std::uint32_t, platform::CpuidRegisters>& leaves) {
+    std::string out = "CPU 0:\n";
+    for (const auto& leaf : leaves) {
+        char line[128];
+        std::snprintf(line, sizeof line, "   0x%08x 0x00: eax=0x%08x ebx=0x%08x ecx=0x%08x edx=0x%08x\n", leaf.first,
+                      leaf.second.eax, leaf.second.ebx, leaf.second.ecx, leaf.second.edx);
+        out += line;
+    }
+    return out;
+}
+
+std::string VersionText(bool haveVersion, std::uint32_t version, int plain, int extended,
+                        const platform::OsVersionInfo& info) {
+    std::string out;
+    if (haveVersion) out += "get-version " + Hex(version) + "\n";
+    if (plain >= 0) out += std::string("plain ") + (plain ? "yes" : "no") + "\n";
+    if (extended >= 0) out += std::string("extended ") + (extended ? "yes" : "no") + "\n";
+    if (plain == 1 || extended == 1) {
+        out += "major " + std::to_string(info.dwMajorVersion) + "\n";
+        out += "minor " + std::to_string(info.dwMinorVersion) + "\n";
+        out += "build " + std::to_string(info.dwBuildNumber) + "\n";
+        out += "platform " + std::to_string(info.dwPlatformId) + "\n";
+        std::string csd(info.szCSDVersion, strnlen(info.szCSDVersion, sizeof info.szCSDVersion));
+        for (char& c : csd) {
+            if (c == '\n' || c == '\r') c = ' ';
+        }
+        out += "csd " + csd + "\n";
+    }
+    if (extended == 1) {
+        out += "sp-major " + std::to_string(info.wServicePackMajor) + "\n";
+        out += "sp-minor " + std::to_string(info.wServicePackMinor) + "\n";
+        out += "suite " + Hex(info.wSuiteMask) + "\n";
+        out += "product " + std::to_string(info.wProductType) + "\n";
+    }
+    return out;
+}
+
+bool ParseVersionText(const std::string& text, VersionFacts* out, std::string* error) {
+    std::map<std::string, std::string> v;
+    if (!KeyValues(text, "version", &v, error)) return false;
+    *out = VersionFacts();
+    if (v.count("get-version")) {
+        out->haveVersion = true;
+        if (!Field(v, "get-version", "version", &out->version, error)) return false;
+    }
+    out->plain = Tristate(v, "plain");
+    out->extended = Tristate(v, "extended");
+    if (out->plain == -2 || out->extended == -2) return Fail(error, "version: \"plain\" and \"extended\" are yes or no");
+    platform::OsVersionInfo& i = out->info;
+    if (!Field(v, "major", "version", &i.dwMajorVersion, error) || !Field(v, "minor", "version", &i.dwMinorVersion, error) ||
+        !Field(v, "build", "version", &i.dwBuildNumber, error) || !Field(v, "platform", "version", &i.dwPlatformId, error) ||
+        !Field(v, "sp-major", "version", &i.wServicePackMajor, error) ||
+        !Field(v, "sp-minor", "version", &i.wServicePackMinor, error) ||
+        !Field(v, "suite", "version", &i.wSuiteMask, error) || !Field(v, "product", "version", &i.wProductType, error)) {
+        return false;
+    }
+    auto csd = v.find("csd");
+    if (csd != v.end()) {
+        if (csd->second.size() >= sizeof i.szCSDVersion) return Fail(error, "version: \"csd\" is longer than 127 characters");
+        std::memcpy(i.szCSDVersion, csd->second.data(), csd->second.size());
+    }
+    return true;
+}
+
+std::string SystemInfoText(const platform::SystemInfo& info) {
+    std::string out;
+    out += "architecture " + std::to_string(info.wProcessorArchitecture) + "\n";
+    out += "reserved " + std::to_string(info.wReserved) + "\n";
+    out += "page-size " + std::to_string(info.dwPageSize) + "\n";
+    out += "minimum-address " + Hex(info.lpMinimumApplicationAddress) + "\n";
+    out += "maximum-address " + Hex(info.lpMaximumApplicationAddress) + "\n";
+    out += "active-processor-mask " + Hex(info.dwActiveProcessorMask) + "\n";
+    out += "processors " + std::to_string(info.dwNumberOfProcessors) + "\n";
+    out += "processor-type " + std::to_string(info.dwProcessorType) + "\n";
+    out += "allocation-granularity " + std::to_string(info.dwAllocationGranularity) + "\n";
+    out += "processor-level " + std::to_string(info.wProcessorLevel) + "\n";
+    out += "processor-revision " + Hex(info.wProcessorRevision) + "\n";
+    return out;
+}
+
+bool ParseSystemInfoText(const std::string& text, platform::SystemInfo* out, std::string* error) {
+    std::map<std::string, std::string> v;
+    if (!KeyValues(text, "system", &v, error)) return false;
+    platform::SystemInfo i;
+    const char* w = "system";
+    if (!Field(v, "architecture", w, &i.wProcessorArchitecture, error) || !Field(v, "reserved", w, &i.wReserved, error) ||
+        !Field(v, "page-size", w, &i.dwPageSize, error) ||
+        !Field(v, "minimum-address", w, &i.lpMinimumApplicationAddress, error) ||
+        !Field(v, "maximum-address", w, &i.lpMaximumApplicationAddress, error) ||
+        !Field(v, "active-processor-mask", w, &i.dwActiveProcessorMask, error) ||
+        !Field(v, "processors", w, &i.dwNumberOfProcessors, error) ||
+        !Field(v, "processor-type", w, &i.dwProcessorType, error) ||
+        !Field(v, "allocation-granularity", w, &i.dwAllocationGranularity, error) ||
+        !Field(v, "processor-level", w, &i.wProcessorLevel, error) ||
+        !Field(v, "processor-revision", w, &i.wProcessorRevision, error)) {
+        return false;
+    }
+    *out = i;
+    return true;
+}
+
+}  // namespace fnd::sim

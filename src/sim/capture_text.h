@@ -1,0 +1,46 @@
+// The small text forms of a capture's entries (sim/recorder.h writes them, sim/replay.h reads
+// them). Every reader takes hostile text: a line it cannot read gives false and names it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/processor.h"
+#include "platform/system_info.h"
+#include "platform/types.h"
+#include "sim/recorder.h"
+
+namespace fnd::sim {
+
+// "computerName" → "computer-name": an area's name as the index writes it.
+std::string AreaKind(const char* area);
+
+std::string RegistryFactsText(const std::map<std::string, RecordedKey>& keys, const std::vector<std::string>& skipped);
+struct RegistryFacts {
+    std::set<std::string> absentKeys;                              // upper-case paths
+    std::set<std::pair<std::string, std::string>> absentValues;    // upper-case path and name
+    std::vector<std::string> denied;                               // as written
+    std::set<std::string> walkedSubkeys, walkedValues;             // upper-case paths
+};
+bool ParseRegistryFacts(const std::string& text, RegistryFacts* out, std::string* error);
+
+// The leaves as "CPU 0:" and "   0xLEAF 0x00: eax=0x... ebx=0x... ecx=0x... edx=0x..." lines.
+std::string CpuidDumpText(const std::map<std::uint32_t, platform::CpuidRegisters>& leaves);
+
+struct VersionFacts {
+    bool haveVersion = false;
+    std::uint32_t version = 0;
+    int plain = -1, extended = -1;  // -1 not asked, 0 refused, 1 answered
+    platform::OsVersionInfo info;
+};
+std::string VersionText(bool haveVersion, std::uint32_t version, int plain, int extended,
+                        const platform::OsVersionInfo& info);
+bool ParseVersionText(const std::string& text, VersionFacts* out, std::string* error);
+
+std::string SystemInfoText(const platform::SystemInfo& info);
+bool ParseSystemInfoText(const std::string& text, platform::SystemInfo* out, std::string* error);
+
+}  // namespace fnd::sim

@@ -1,0 +1,456 @@
+// The recorder's areas and the capture it writes.
+#include "sim/recorder.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/computer_name.h"
+#include "platform/processor.h"
+#include "platform/registry.h"
+#include "platform/system_info.h"
+#include "platform/version.h"
+#include "sim/capture_text.h"
+#include "sim/machine_areas.h"
+
+namespace fnd::sim {
+
+const char* RootName(platform::Handle root) {
+    switch (root) {
+        case platform::kHkeyClassesRoot: return "HKEY_CLASSES_ROOT";
+        case platform::kHkeyCurrentUser: return "HKEY_CURRENT_USER";
+        case platform::kHkeyLocalMachine: return "HKEY_LOCAL_MACHINE";
+        case platform::kHkeyUsers: return "HKEY_USERS";
+        case platform::kHkeyCurrentConfig: return "HKEY_CURRENT_CONFIG";
+        case platform::kHkeyDynData: return "HKEY_DYN_DATA";
+        default: return "";
+    }
+}
+
+std::string UpperPath(const std::string& path) {
+    std::string out = path;
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string KeyPathTracker::PathOf(platform::Handle key) const {
+    const char* root = RootName(key);
+    if (*root) return root;
+    auto it = open_.find(key);
+    return it == open_.end() ? std::string() : it->second;
+}
+
+std::string KeyPathTracker::Below(platform::Handle parent, const char* subkey) const {
+    std::string path = PathOf(parent);
+    if (path.empty() || !subkey || !*subkey) return path;
+    // A subkey may not start with a backslash; the registry refuses it and so do we.
+    if (subkey[0] == '\\') return std::string();
+    std::string tail = subkey;
+    while (!tail.empty() && tail.back() == '\\') tail.pop_back();
+    if (tail.empty()) return path;
+    if (tail.find("\\\\") != std::string::npos) return std::string();
+    return path + "\\" + tail;
+}
+
+namespace {
+
+constexpr std::uint32_t kWalkLimit = 100000;
+
+RecordedKey& KeyAt(std::map<std::string, RecordedKey>& keys, const std::string& path) {
+    RecordedKey& key = keys[UpperPath(path)];
+    if (key.path.empty()) key.path = path;
+    return key;
+}
+
+bool HasValue(const RecordedKey& key, const std::string& name) {
+    for (const auto& v : key.values) {
+        if (UpperPath(v.name) == UpperPath(name)) return true;
+    }
+    for (const auto& v : key.absentValues) {
+        if (UpperPath(v) == UpperPath(name)) return true;
+    }
+    return false;
+}
+
+class RecordingRegistry : public platform::Registry {
+public:
+    explicit RecordingRegistry(platform::Registry& inner) : inner_(inner) {}
+    std::map<std::string, RecordedKey> keys;
+
+    long RegOpenKeyExA(platform::Handle root, const char* subkey, std::uint32_t access, platform::Handle* key) override {
+        const std::string path = paths_.Below(root, subkey);
+        const long result = inner_.RegOpenKeyExA(root, subkey, access, key);
+        if (path.empty()) return result;
+        if (result == platform::kErrorSuccess) {
+            paths_.Opened(*key, path);
+            RecordedKey& k = KeyAt(keys, path);
+            k.exists = true;
+            k.absent = false;
+        } else if (result == platform::kErrorFileNotFound) {
+            RecordedKey& k = KeyAt(keys, path);
+            if (!k.exists) k.absent = true;
+        } else if (result == platform::kErrorAccessDenied) {
+            KeyAt(keys, path).denied = true;
+        }
+        return result;
+    }
+
+    long RegQueryValueExA(platform::Handle key, const char* name, std::uint32_t* type, std::uint8_t* data,
+                          std::uint32_t* size) override {
+        const std::string path = paths_.PathOf(key);
+        if (!path.empty()) Remember(key, path, name ? name : "");
+        return inner_.RegQueryValueExA(key, name, type, data, size);
+    }
+
+    long RegEnumKeyExA(platform::Handle key, std::uint32_t index, char* name, std::uint32_t* chars) override {
+        const std::string path = paths_.PathOf(key);
+        if (!path.empty() && !KeyAt(keys, path).subkeysWalked) WalkSubkeys(key, path);
+        return inner_.RegEnumKeyExA(key, index, name, chars);
+    }
+
+    long RegEnumValueA(platform::Handle key, std::uint32_t index, char* name, std::uint32_t* nameChars,
+                       std::uint32_t* type, std::uint8_t* data, std::uint32_t* dataSize) override {
+        const std::string path = paths_.PathOf(key);
+        if (!path.empty() && !KeyAt(keys, path).valuesWalked) WalkValues(key, path);
+        return inner_.RegEnumValueA(key, index, name, nameChars, type, data, dataSize);
+    }
+
+    long RegCloseKey(platform::Handle key) override {
+        const long result = inner_.RegCloseKey(key);
+        paths_.Closed(key);
+        return result;
+    }
+
+private:
+    // Reads the whole value once, with buffers of the recorder's own.
+    void Remember(platform::Handle key, const std::string& path, const std::string& name) {
+        RecordedKey& k = KeyAt(keys, path);
+        k.exists = true;
+        if (HasValue(k, name)) return;
+        const char* asked = name.empty() ? nullptr : name.c_str();
+        std::uint32_t type = 0, size = 0;
+        long result = inner_.RegQueryValueExA(key, asked, &type, nullptr, &size);
+        if (result == platform::kErrorFileNotFound) {
+            k.absentValues.push_back(name);
+            return;
+        }
+        if (result != platform::kErrorSuccess || size > capture::kMaxEntryBytes) return;
+        std::vector<std::uint8_t> bytes(size ? size : 1);
+        std::uint32_t got = size;
+        result = inner_.RegQueryValueExA(key, asked, &type, bytes.data(), &got);
+        if (result != platform::kErrorSuccess || got > bytes.size()) return;
+        bytes.resize(got);
+        k.values.push_back({name, type, std::move(bytes)});
+    }
+
+    void WalkSubkeys(platform::Handle key, const std::string& path) {
+        std::vector<std::string> names;
+        for (std::uint32_t i = 0; i < kWalkLimit; ++i) {
+            std::vector<char> buffer(1024);
+            std::uint32_t chars = static_cast<std::uint32_t>(buffer.size());
+            long result = inner_.RegEnumKeyExA(key, i, buffer.data(), &chars);
+            if (result == platform::kErrorMoreData) {
+                buffer.assign(32768, 0);
+                chars = static_cast<std::uint32_t>(buffer.size());
+                result = inner_.RegEnumKeyExA(key, i, buffer.data(), &chars);
+            }
+            if (result == platform::kErrorNoMoreItems) break;
+            if (result != platform::kErrorSuccess || chars >= buffer.size()) return;  // not walked whole
+            names.emplace_back(buffer.data(), chars);
+        }
+        for (const std::string& n : names) {
+            RecordedKey& child = KeyAt(keys, path + "\\" + n);
+            child.exists = true;
+            child.absent = false;
+        }
+        KeyAt(keys, path).subkeysWalked = true;
+    }
+
+    void WalkValues(platform::Handle key, const std::string& path) {
+        std::vector<RecordedKey::Value> values;
+        for (std::uint32_t i = 0; i < kWalkLimit; ++i) {
+            std::vector<char> name(16384);
+            std::vector<std::uint8_t> data(65536);
+            long result = 0;
+            std::uint32_t nameChars = 0, type = 0, dataSize = 0;
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                nameChars = static_cast<std::uint32_t>(name.size());
+                dataSize = static_cast<std::uint32_t>(data.size());
+                result = inner_.RegEnumValueA(key, i, name.data(), &nameChars, &type, data.data(), &dataSize);
+                if (result != platform::kErrorMoreData) break;
+                if (dataSize > data.size() && dataSize <= capture::kMaxEntryBytes) {
+                    data.resize(dataSize);
+                } else {
+                    name.resize(32768);
+                }
+            }
+            if (result == platform::kErrorNoMoreItems) break;
+            if (result != platform::kErrorSuccess || nameChars >= name.size() || dataSize > data.size()) return;
+            data.resize(dataSize);
+            values.push_back({std::string(name.data(), nameChars), type, std::move(data)});
+        }
+        RecordedKey& k = KeyAt(keys, path);
+        k.exists = true;
+        for (auto& v : values) {
+            bool known = false;
+            for (auto& mine : k.values) {
+                if (UpperPath(mine.name) == UpperPath(v.name)) known = true;
+            }
+            if (!known) k.values.push_back(std::move(v));
+        }
+        k.valuesWalked = true;
+    }
+
+    platform::Registry& inner_;
+    KeyPathTracker paths_;
+};
+
+class RecordingProcessor : public platform::Processor {
+public:
+    explicit RecordingProcessor(platform::Processor& inner) : inner_(inner) {}
+    int available = -1;  // -1: never asked
+    std::map<std::uint32_t, platform::CpuidRegisters> leaves;
+
+    bool CpuidAvailable() override {
+        const bool yes = inner_.CpuidAvailable();
+        available = yes ? 1 : 0;
+        return yes;
+    }
+    platform::CpuidRegisters Cpuid(std::uint32_t leaf) override {
+        const platform::CpuidRegisters r = inner_.Cpuid(leaf);
+        leaves.emplace(leaf, r);
+        return r;
+    }
+    std::uint64_t ReadTimeStampCounter() override { return inner_.ReadTimeStampCounter(); }
+    void DivideLoop(std::uint32_t passes) override { inner_.DivideLoop(passes); }
+
+private:
+    platform::Processor& inner_;
+};
+
+class RecordingVersion : public platform::Version {
+public:
+    explicit RecordingVersion(platform::Version& inner) : inner_(inner) {}
+    bool haveVersion = false;
+    std::uint32_t version = 0;
+    int plain = -1, extended = -1;  // -1 never asked, 0 refused, 1 answered
+    platform::OsVersionInfo info;
+
+    std::uint32_t GetVersion() override {
+        version = inner_.GetVersion();
+        haveVersion = true;
+        return version;
+    }
+    bool GetVersionExA(platform::OsVersionInfo* out, bool ext) override {
+        const bool ok = inner_.GetVersionExA(out, ext);
+        if (ext) {
+            extended = ok ? 1 : 0;
+            if (ok) info = *out;
+        } else {
+            plain = ok ? 1 : 0;
+            if (ok && extended != 1) {
+                platform::OsVersionInfo copy;
+                copy.dwMajorVersion = out->dwMajorVersion;
+                copy.dwMinorVersion = out->dwMinorVersion;
+                copy.dwBuildNumber = out->dwBuildNumber;
+                copy.dwPlatformId = out->dwPlatformId;
+                std::memcpy(copy.szCSDVersion, out->szCSDVersion, sizeof copy.szCSDVersion);
+                info = copy;
+            }
+        }
+        return ok;
+    }
+
+private:
+    platform::Version& inner_;
+};
+
+class RecordingSystem : public platform::System {
+public:
+    explicit RecordingSystem(platform::System& inner) : inner_(inner) {}
+    bool asked = false;
+    platform::SystemInfo info;
+    void GetSystemInfo(platform::SystemInfo* out) override {
+        inner_.GetSystemInfo(out);
+        info = *out;
+        asked = true;
+    }
+
+private:
+    platform::System& inner_;
+};
+
+class RecordingComputerName : public platform::ComputerName {
+public:
+    explicit RecordingComputerName(platform::ComputerName& inner) : inner_(inner) {}
+    bool asked = false;
+    bool answered = false;
+    std::string name;
+    bool GetComputerNameA(char* buffer, std::uint32_t* size) override {
+        const std::uint32_t room = *size;
+        const bool ok = inner_.GetComputerNameA(buffer, size);
+        asked = true;
+        if (ok && *size < room) {
+            answered = true;
+            name.assign(buffer, *size);
+        }
+        return ok;
+    }
+
+private:
+    platform::ComputerName& inner_;
+};
+
+}  // namespace
+
+struct Recorder::Areas {
+    std::unique_ptr<RecordingRegistry> registry;
+    std::unique_ptr<RecordingProcessor> processor;
+    std::unique_ptr<RecordingVersion> version;
+    std::unique_ptr<RecordingSystem> system;
+    std::unique_ptr<RecordingComputerName> computerName;
+};
+
+Recorder::Recorder(platform::Machine& inner) : inner_(inner), areas_(std::make_unique<Areas>()) {
+#define FND_PASS(area) machine_.area = inner_.area;
+    FND_MACHINE_AREAS(FND_PASS)
+#undef FND_PASS
+    if (inner_.registry) {
+        areas_->registry = std::make_unique<RecordingRegistry>(*inner_.registry);
+        machine_.registry = areas_->registry.get();
+    }
+    if (inner_.processor) {
+        areas_->processor = std::make_unique<RecordingProcessor>(*inner_.processor);
+        machine_.processor = areas_->processor.get();
+    }
+    if (inner_.version) {
+        areas_->version = std::make_unique<RecordingVersion>(*inner_.version);
+        machine_.version = areas_->version.get();
+    }
+    if (inner_.system) {
+        areas_->system = std::make_unique<RecordingSystem>(*inner_.system);
+        machine_.system = areas_->system.get();
+    }
+    if (inner_.computerName) {
+        areas_->computerName = std::make_unique<RecordingComputerName>(*inner_.computerName);
+        machine_.computerName = areas_->computerName.get();
+    }
+}
+
+Recorder::~Recorder() = default;
+
+const std::map<std::string, RecordedKey>& Recorder::registryKeys() const {
+    static const std::map<std::string, RecordedKey> none;
+    return areas_->registry ? areas_->registry->keys : none;
+}
+
+namespace {
+
+bool PrintableText(const std::vector<std::uint8_t>& data) {
+    if (data.empty() || data.back() != 0) return false;
+    for (std::size_t i = 0; i + 1 < data.size(); ++i) {
+        if (data[i] < 0x20 || data[i] > 0x7e) return false;
+    }
+    return true;
+}
+
+bool WritableName(const std::string& name) {
+    for (unsigned char c : name) {
+        if (c < 0x20 || c > 0x7e) return false;
+    }
+    return true;
+}
+
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string Hex2(unsigned v) {
+    char buffer[4];
+    std::snprintf(buffer, sizeof buffer, "%02x", v & 0xffu);
+    return buffer;
+}
+
+}  // namespace
+
+std::string RegistryText(const std::map<std::string, RecordedKey>& keys, std::vector<std::string>* skipped) {
+    std::string out = "REGEDIT4\n";
+    for (const auto& entry : keys) {
+        const RecordedKey& key = entry.second;
+        if (!key.exists) continue;
+        if (!WritableName(key.path) || key.path.find(']') != std::string::npos) {
+            if (skipped) skipped->push_back(key.path);
+            continue;
+        }
+        out += "\n[" + key.path + "]\n";
+        for (const auto& v : key.values) {
+            if (!WritableName(v.name)) {
+                if (skipped) skipped->push_back(key.path + "\\" + v.name);
+                continue;
+            }
+            out += v.name.empty() ? std::string("@") : Quoted(v.name);
+            out += "=";
+            if (v.type == platform::kRegSz && PrintableText(v.data)) {
+                out += Quoted(std::string(v.data.begin(), v.data.end() - 1));
+            } else if (v.type == platform::kRegDword && v.data.size() == 4) {
+                char buffer[16];
+                const std::uint32_t n = v.data[0] | (v.data[1] << 8) | (v.data[2] << 16) |
+                                        (static_cast<std::uint32_t>(v.data[3]) << 24);
+                std::snprintf(buffer, sizeof buffer, "dword:%08x", n);
+                out += buffer;
+            } else {
+                char buffer[24];
+                if (v.type == platform::kRegBinary) {
+                    std::snprintf(buffer, sizeof buffer, "hex:");
+                } else {
+                    std::snprintf(buffer, sizeof buffer, "hex(%x):", v.type);
+                }
+                out += buffer;
+                for (std::size_t i = 0; i < v.data.size(); ++i) {
+                    if (i) out += ",";
+                    out += Hex2(v.data[i]);
+                }
+            }
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+capture::Capture Recorder::Capture(const std::vector<std::pair<std::string, std::string>>& info) const {
+    capture::Capture c;
+    c.info = info;
+    std::vector<std::string> notCaptured;
+#define FND_NOT_RECORDED(area) \
+    if (inner_.area && std::string(#area) != "registry" && std::string(#area) != "processor" && \
+        std::string(#area) != "version" && std::string(#area) != "system" && std::string(#area) != "computerName") \
+        notCaptured.push_back(AreaKind(#area));
+    FND_MACHINE_AREAS(FND_NOT_RECORDED)
+#undef FND_NOT_RECORDED
+    if (areas_->registry) {
+        std::vector<std::string> skipped;
+        c.Add("registry.reg", "registry", RegistryText(areas_->registry->keys, &skipped));
+        c.Add("registry-facts.txt", "registry-facts", RegistryFactsText(areas_->registry->keys, skipped));
+    }
+    if (areas_->processor && areas_->processor->available >= 0) {
+        c.info.emplace_back("cpuid-instruction", areas_->processor->available ? "yes" : "no");
+        if (areas_->processor->available) c.Add("cpuid.txt", "cpuid", CpuidDumpText(areas_->processor->leaves));
+    }
+    if (areas_->version && (areas_->version->haveVersion || areas_->version->plain >= 0 || areas_->version->extended >= 0)) {
+        const RecordingVersion& v = *areas_->version;
+        c.Add("version.txt", "version", VersionText(v.haveVersion, v.version, v.plain, v.extended, v.info));
+    }
+    if (areas_->system && areas_->system->asked) c.Add("system.txt", "system", SystemInfoText(areas_->system->info));
+    if (areas_->computerName && areas_->computerName->answered) {
+        c.Add("computer-name.txt", "computer-name", areas_->computerName->name);
+    }
+    c.notCaptured = notCaptured;
+    return c;
+}
+
+}  // namespace fnd::sim

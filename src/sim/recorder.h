@@ -1,0 +1,91 @@
+// The recorder: a machine whose areas pass every operation on to another machine (the real
+// one, or any) and keep what each answered, so that the gathering can be replayed later on a
+// simulated machine built from the capture (sim/replay.h).
+//
+// Held, each in the form the simulated machine reads: the registry (every key opened or
+// walked and every value read, as REGEDIT4 text, with the keys and values that were absent or
+// denied), the CPUID leaves asked for, what GetVersion and GetVersionExA answered,
+// GetSystemInfo and the computer's name. The other areas pass through unrecorded and the
+// capture's index names them as not captured. Nothing is recorded that the gathering did not
+// ask for, except that a walk of a key's subkeys or values is recorded whole, and a value
+// whose size alone was asked is recorded with its data.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "capture/archive.h"
+#include "platform/machine.h"
+#include "platform/types.h"
+
+namespace fnd::sim {
+
+// The text of a registry root ("HKEY_LOCAL_MACHINE"), or "" for a handle that is not one.
+const char* RootName(platform::Handle root);
+
+// Registry keys named by their full paths ("HKEY_LOCAL_MACHINE\Software\X"), case-insensitive,
+// for a registry that passes each call on to `inner`.
+class KeyPathTracker {
+public:
+    // The path of an open handle or a root; "" when unknown.
+    std::string PathOf(platform::Handle key) const;
+    // The path `subkey` names below `parent` ("" when the parent is unknown).
+    std::string Below(platform::Handle parent, const char* subkey) const;
+    void Opened(platform::Handle key, const std::string& path) { open_[key] = path; }
+    void Closed(platform::Handle key) { open_.erase(key); }
+
+private:
+    std::map<platform::Handle, std::string> open_;
+};
+
+std::string UpperPath(const std::string& path);
+
+// What a recorded registry knows about one key.
+struct RecordedKey {
+    std::string path;  // as first seen
+    bool exists = false;
+    bool absent = false;
+    bool denied = false;
+    bool subkeysWalked = false;
+    bool valuesWalked = false;
+    struct Value {
+        std::string name;
+        std::uint32_t type = 0;
+        std::vector<std::uint8_t> data;
+    };
+    std::vector<Value> values;            // in the order first read
+    std::vector<std::string> absentValues;
+};
+
+class Recorder {
+public:
+    // Wraps `inner`; `machine()` is the machine to gather on while recording.
+    explicit Recorder(platform::Machine& inner);
+    ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    platform::Machine& machine() { return machine_; }
+
+    // The capture of everything recorded so far. `info` lines go first into the index.
+    capture::Capture Capture(const std::vector<std::pair<std::string, std::string>>& info = {}) const;
+
+    // The registry as recorded, by upper-case path.
+    const std::map<std::string, RecordedKey>& registryKeys() const;
+
+    struct Areas;
+
+private:
+    platform::Machine& inner_;
+    platform::Machine machine_;
+    std::unique_ptr<Areas> areas_;
+};
+
+// REGEDIT4 text of recorded keys; values it cannot write in that form are named in `skipped`.
+std::string RegistryText(const std::map<std::string, RecordedKey>& keys, std::vector<std::string>* skipped);
+
+}  // namespace fnd::sim

@@ -1,0 +1,252 @@
+// The replay: the captured answers loaded into a simulated machine, with watchers that note
+// what the gathering asked for beyond the capture.
+#include "sim/replay.h"
+
+#include <cstdio>
+#include <set>
+
+#include "sim/capture_text.h"
+#include "sim/machine_areas.h"
+#include "sim/recorder.h"
+
+namespace fnd::sim {
+namespace {
+
+// Notes each missing thing once, in the order asked.
+class MissingList {
+public:
+    void Add(const std::string& what) {
+        if (seen_.insert(what).second) order_.push_back(what);
+    }
+    const std::vector<std::string>& all() const { return order_; }
+
+private:
+    std::set<std::string> seen_;
+    std::vector<std::string> order_;
+};
+
+std::string Parent(const std::string& path) {
+    const std::size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+class WatchedRegistry : public platform::Registry {
+public:
+    WatchedRegistry(platform::Registry& inner, MissingList& missing) : inner_(inner), missing_(missing) {}
+    RegistryFacts facts;
+    bool captured = false;
+
+    long RegOpenKeyExA(platform::Handle root, const char* subkey, std::uint32_t access, platform::Handle* key) override {
+        const std::string path = paths_.Below(root, subkey);
+        const long result = inner_.RegOpenKeyExA(root, subkey, access, key);
+        if (result == platform::kErrorSuccess && !path.empty()) paths_.Opened(*key, path);
+        if (result == platform::kErrorFileNotFound && !path.empty() && !KnownAbsent(path)) {
+            missing_.Add("registry key " + path);
+        }
+        return result;
+    }
+    long RegQueryValueExA(platform::Handle key, const char* name, std::uint32_t* type, std::uint8_t* data,
+                          std::uint32_t* size) override {
+        const long result = inner_.RegQueryValueExA(key, name, type, data, size);
+        if (result == platform::kErrorFileNotFound) {
+            const std::string path = paths_.PathOf(key);
+            const std::string upper = UpperPath(path);
+            const std::string value = name ? name : "";
+            if (!path.empty() && !facts.walkedValues.count(upper) &&
+                !facts.absentValues.count({upper, UpperPath(value)})) {
+                missing_.Add("registry value " + path + "\\" + (value.empty() ? "(default)" : value));
+            }
+        }
+        return result;
+    }
+    long RegEnumKeyExA(platform::Handle key, std::uint32_t index, char* name, std::uint32_t* chars) override {
+        const std::string path = paths_.PathOf(key);
+        if (!path.empty() && !facts.walkedSubkeys.count(UpperPath(path))) missing_.Add("registry subkeys of " + path);
+        return inner_.RegEnumKeyExA(key, index, name, chars);
+    }
+    long RegEnumValueA(platform::Handle key, std::uint32_t index, char* name, std::uint32_t* nameChars,
+                       std::uint32_t* type, std::uint8_t* data, std::uint32_t* dataSize) override {
+        const std::string path = paths_.PathOf(key);
+        if (!path.empty() && !facts.walkedValues.count(UpperPath(path))) missing_.Add("registry values of " + path);
+        return inner_.RegEnumValueA(key, index, name, nameChars, type, data, dataSize);
+    }
+    long RegCloseKey(platform::Handle key) override {
+        paths_.Closed(key);
+        return inner_.RegCloseKey(key);
+    }
+
+private:
+    // Absent in the capture too: recorded absent, or below a key whose subkeys were walked
+    // whole (or below a key that was itself absent).
+    bool KnownAbsent(const std::string& path) const {
+        std::string upper = UpperPath(path);
+        if (!captured) return false;
+        for (std::string at = upper; !at.empty(); at = Parent(at)) {
+            if (facts.absentKeys.count(at)) return true;
+            const std::string parent = Parent(at);
+            if (!parent.empty() && facts.walkedSubkeys.count(parent)) return true;
+        }
+        return false;
+    }
+
+    platform::Registry& inner_;
+    MissingList& missing_;
+    KeyPathTracker paths_;
+};
+
+class WatchedProcessor : public platform::Processor {
+public:
+    WatchedProcessor(fake::FakeProcessor& inner, MissingList& missing) : inner_(inner), missing_(missing) {}
+    bool captured = false;  // the capture says whether the instruction is there
+    bool CpuidAvailable() override {
+        if (!captured) missing_.Add("whether the processor has CPUID");
+        return inner_.CpuidAvailable();
+    }
+    platform::CpuidRegisters Cpuid(std::uint32_t leaf) override {
+        if (!inner_.leaves.count(leaf)) {
+            char text[48];
+            std::snprintf(text, sizeof text, "CPUID leaf 0x%08x", leaf);
+            missing_.Add(text);
+        }
+        return inner_.Cpuid(leaf);
+    }
+    std::uint64_t ReadTimeStampCounter() override { return inner_.ReadTimeStampCounter(); }
+    void DivideLoop(std::uint32_t passes) override { inner_.DivideLoop(passes); }
+
+private:
+    fake::FakeProcessor& inner_;
+    MissingList& missing_;
+};
+
+class WatchedVersion : public platform::Version {
+public:
+    WatchedVersion(fake::FakeVersion& inner, MissingList& missing) : inner_(inner), missing_(missing) {}
+    VersionFacts facts;
+    bool captured = false;
+    std::uint32_t GetVersion() override {
+        if (!facts.haveVersion) missing_.Add("GetVersion");
+        return inner_.GetVersion();
+    }
+    bool GetVersionExA(platform::OsVersionInfo* out, bool extended) override {
+        if ((extended ? facts.extended : facts.plain) < 0 && !(extended ? false : facts.extended == 1)) {
+            missing_.Add(extended ? "GetVersionExA (extended)" : "GetVersionExA");
+        }
+        return inner_.GetVersionExA(out, extended);
+    }
+
+private:
+    fake::FakeVersion& inner_;
+    MissingList& missing_;
+};
+
+class WatchedSystem : public platform::System {
+public:
+    WatchedSystem(platform::System& inner, MissingList& missing) : inner_(inner), missing_(missing) {}
+    bool captured = false;
+    void GetSystemInfo(platform::SystemInfo* out) override {
+        if (!captured) missing_.Add("GetSystemInfo");
+        inner_.GetSystemInfo(out);
+    }
+
+private:
+    platform::System& inner_;
+    MissingList& missing_;
+};
+
+class WatchedComputerName : public platform::ComputerName {
+public:
+    WatchedComputerName(platform::ComputerName& inner, MissingList& missing) : inner_(inner), missing_(missing) {}
+    bool captured = false;
+    bool GetComputerNameA(char* buffer, std::uint32_t* size) override {
+        if (!captured) missing_.Add("the computer's name");
+        return inner_.GetComputerNameA(buffer, size);
+    }
+
+private:
+    platform::ComputerName& inner_;
+    MissingList& missing_;
+};
+
+}  // namespace
+
+struct Replay::Watch {
+    explicit Watch(fake::FakeMachine& sim)
+        : registry(sim.fakeRegistry, missing),
+          processor(sim.fakeProcessor, missing),
+          version(sim.fakeVersion, missing),
+          system(sim.fakeSystem, missing),
+          computerName(sim.fakeComputerName, missing) {}
+    MissingList missing;
+    WatchedRegistry registry;
+    WatchedProcessor processor;
+    WatchedVersion version;
+    WatchedSystem system;
+    WatchedComputerName computerName;
+    platform::Machine machine;
+};
+
+Replay::Replay() : watch_(std::make_unique<Watch>(sim_)) {}
+Replay::~Replay() = default;
+
+platform::Machine& Replay::machine() { return watch_->machine; }
+fake::FakeMachine& Replay::simulated() { return sim_; }
+std::vector<std::string> Replay::missing() const { return watch_->missing.all(); }
+
+bool Replay::Load(const capture::Capture& capture, std::string* error) {
+    Watch& w = *watch_;
+    // A machine without the captured things: an empty registry (as the simulated one starts),
+    // no CPUID leaves, no computer name.
+    sim_.fakeProcessor.leaves.clear();
+    sim_.fakeComputerName.fails = true;
+
+    if (const capture::Entry* e = capture.Find("registry")) {
+        std::string problem;
+        if (!sim_.fakeRegistry.Import(e->data, &problem)) {
+            if (error) *error = e->name + ": " + problem;
+            return false;
+        }
+        w.registry.captured = true;
+    }
+    if (const capture::Entry* e = capture.Find("registry-facts")) {
+        if (!ParseRegistryFacts(e->data, &w.registry.facts, error)) return false;
+        for (const std::string& path : w.registry.facts.denied) sim_.fakeRegistry.Deny(path);
+    }
+    const std::string cpuid = capture.Info("cpuid-instruction");
+    if (cpuid == "yes" || cpuid == "no") {
+        sim_.fakeProcessor.hasCpuid = cpuid == "yes";
+        w.processor.captured = true;
+    } else if (!cpuid.empty()) {
+        if (error) *error = "index: cpuid-instruction is yes or no";
+        return false;
+    }
+    if (const capture::Entry* e = capture.Find("cpuid")) sim_.fakeProcessor.LoadDump(e->data);
+    if (const capture::Entry* e = capture.Find("version")) {
+        if (!ParseVersionText(e->data, &w.version.facts, error)) return false;
+        w.version.captured = true;
+        sim_.fakeVersion.version = w.version.facts.version;
+        sim_.fakeVersion.info = w.version.facts.info;
+        sim_.fakeVersion.acceptsExtended = w.version.facts.extended == 1;
+    }
+    if (const capture::Entry* e = capture.Find("system")) {
+        if (!ParseSystemInfoText(e->data, &sim_.fakeSystem.info, error)) return false;
+        w.system.captured = true;
+    }
+    if (const capture::Entry* e = capture.Find("computer-name")) {
+        sim_.fakeComputerName.name = e->data;
+        sim_.fakeComputerName.fails = false;
+        w.computerName.captured = true;
+    }
+    notCaptured_ = capture.notCaptured;
+
+#define FND_FROM_SIM(area) w.machine.area = sim_.area;
+    FND_MACHINE_AREAS(FND_FROM_SIM)
+#undef FND_FROM_SIM
+    w.machine.registry = &w.registry;
+    w.machine.processor = &w.processor;
+    w.machine.version = &w.version;
+    w.machine.system = &w.system;
+    w.machine.computerName = &w.computerName;
+    return true;
+}
+
+}  // namespace fnd::sim

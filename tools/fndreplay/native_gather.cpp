@@ -1,0 +1,102 @@
+// The native gathering of a replay.
+#include "native_gather.h"
+
+#include <functional>
+#include <sstream>
+
+#include "cpu/cpu.h"
+#include "frame/probe_kit.h"
+#include "sys/browser_settings.h"
+#include "sys/config_probes.h"
+#include "sys/identity.h"
+#include "sys/windows_version.h"
+
+namespace fndreplay {
+namespace {
+
+Value Text(const std::string& member, const std::string& s) {
+    Value v;
+    v.member = member;
+    v.type = "BSTR";
+    v.text = true;
+    v.string = s;
+    return v;
+}
+Value Number(const std::string& member, const char* type, double n) {
+    Value v;
+    v.member = member;
+    v.type = type;
+    v.number = n;
+    return v;
+}
+
+// The items of an item list ("A,B,C").
+std::vector<std::string> Items(const char* list) {
+    std::vector<std::string> out;
+    std::stringstream in(list);
+    std::string item;
+    while (std::getline(in, item, ',')) out.push_back(item);
+    return out;
+}
+
+}  // namespace
+
+std::vector<ClassValues> GatherNative(fnd::platform::Machine& machine) {
+    std::vector<ClassValues> out;
+    {
+        // One object per class, as script creates them: a kit and the class's own state.
+        fnd::ProbeKit kit(machine);
+        fnd::cpu::CpuProbe cpu(kit);
+        ClassValues c{"cpu", {}};
+        c.members.push_back(Text("CPUDesc", cpu.CPUDesc()));
+        c.members.push_back(Text("CPUID", cpu.CPUID()));
+        c.members.push_back(Number("nCPUs", "short", cpu.nCPUs()));
+        c.members.push_back(Number("L1Cache", "short", cpu.L1Cache()));
+        c.members.push_back(Number("L2Cache", "short", cpu.L2Cache()));
+        for (const char* item : {"FullName", "L1Cache", "L2Cache", "L3Cache", "Cpuid1"}) {
+            c.members.push_back(Text(std::string("CpuInfo(\"") + item + "\")", cpu.CpuInfo(item)));
+        }
+        out.push_back(c);
+    }
+    {
+        fnd::ProbeKit kit(machine);
+        ClassValues s{"sys", {}};
+        s.members.push_back(Text("comp_name", fnd::MachineComputerName(kit)));
+        s.members.push_back(Text("OSVersion", fnd::WindowsVersionText(machine, "OSVersion")));
+        s.members.push_back(Text("OSProductType", fnd::WindowsVersionText(machine, "ProductType")));
+        s.members.push_back(Number("WindowsInstallDate", "DATE", fnd::WindowsInstallDate(kit)));
+        for (const std::string& item : Items(fnd::kWindowsVersionItems)) {
+            s.members.push_back(Text("WindowsVersion(\"" + item + "\")", fnd::WindowsVersionText(machine, item.c_str())));
+        }
+        s.members.push_back(Number("flags", "long", fnd::ConfigFlags(kit)));
+        s.members.push_back(Number("isLaptop", "long", fnd::IsLaptop(kit)));
+        s.members.push_back(Number("FloppyFastBoot", "long", fnd::FloppyFastBoot(kit)));
+        s.members.push_back(Text("PagingDrive", fnd::PagingDrive(kit)));
+        s.members.push_back(Number("MinPagingFileSize", "long", fnd::MinPagingFileSize(kit)));
+        s.members.push_back(Number("MaxPagingFileSize", "long", fnd::MaxPagingFileSize(kit)));
+        s.members.push_back(Number("MaxPhysPage", "long", fnd::MaxPhysPage(kit)));
+        s.members.push_back(Number("MinFileCache", "long", fnd::MinFileCache(kit)));
+        s.members.push_back(Number("MaxFileCache", "long", fnd::MaxFileCache(kit)));
+        s.members.push_back(Number("IERestricted", "long", fnd::IeRestricted(kit)));
+        s.members.push_back(Number("AureateVersion", "short", fnd::AdvertisingComponentVersion(kit)));
+        s.members.push_back(Number("RWin", "long", fnd::ReceiveWindow(kit)));
+        s.members.push_back(Number("IEFlags", "short", fnd::IeFlags(kit)));
+        s.members.push_back(Text("IEProxyServer", fnd::IeProxyServer(kit)));
+        s.members.push_back(Text("IEAutoConfigURL", fnd::IeAutoConfigUrl(kit)));
+        s.members.push_back(Text("BHOs", fnd::BrowserHelperObjects(kit)));
+        out.push_back(s);
+    }
+    return out;
+}
+
+const std::vector<std::string>& ClassesNotGathered() {
+    static const std::vector<std::string> names = {"memory", "disk", "CDDrive", "video", "sound", "email",
+                                                   "cpu: ClockFrequency, ExternalClock and the benchmarks",
+                                                   "sys: firmware, files, applications, devices, monitors, fonts, "
+                                                   "resources and network members"};
+    return names;
+}
+
+bool MomentDependent(const std::string&, const std::string&) { return false; }
+
+}  // namespace fndreplay
