@@ -2,12 +2,6 @@
 enable_testing()
 find_package(GTest REQUIRED)
 
-# The simulated machine (src/sim): every area of the seam in memory. The tests build machines
-# with it by hand; a capture replays through it.
-file(GLOB_RECURSE FND_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/sim/*.cpp)
-add_library(fndsim STATIC ${FND_SIM_SOURCES})
-target_link_libraries(fndsim PUBLIC fndcore)
-
 # The native replay of a capture (build/host/fndreplay) and its gathering.
 include(${CMAKE_SOURCE_DIR}/tools/fndreplay/host.cmake)
 

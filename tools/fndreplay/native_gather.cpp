@@ -97,6 +97,26 @@ const std::vector<std::string>& ClassesNotGathered() {
     return names;
 }
 
-bool MomentDependent(const std::string&, const std::string&) { return false; }
+bool SameAnswer(const std::string& className, const Value& replayed, const std::string& capturedText,
+                double capturedNumber, bool capturedIsText, std::string* how) {
+    if (how) how->clear();
+    if (replayed.text != capturedIsText) return false;
+    if (!replayed.text) {
+        const double d = replayed.number - capturedNumber;
+        return d < 1e-6 && d > -1e-6;
+    }
+    if (className == "cpu" && replayed.member == "CpuInfo(\"Cpuid1\")") {
+        // "VENDOR EAX EBX ECX EDX": the first two digits of EBX are the APIC ID.
+        std::string a = replayed.string, b = capturedText;
+        const std::size_t at = a.find(' ', a.find(' ') + 1);
+        if (at != std::string::npos && a.size() == b.size() && at + 2 < a.size()) {
+            a.replace(at + 1, 2, "..");
+            b.replace(at + 1, 2, "..");
+            if (how) *how = "without the APIC ID";
+        }
+        return a == b;
+    }
+    return replayed.string == capturedText;
+}
 
 }  // namespace fndreplay

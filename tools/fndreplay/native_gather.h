@@ -29,7 +29,11 @@ struct ClassValues {
 std::vector<ClassValues> GatherNative(fnd::platform::Machine& machine);
 const std::vector<std::string>& ClassesNotGathered();
 
-// Members whose answer depends on the moment rather than on the machine.
-bool MomentDependent(const std::string& className, const std::string& member);
+// Whether the replayed answer `replayed` agrees with `captured`, the answer of the report made
+// when the capture was. Members that depend on the moment are compared without that part:
+// CpuInfo("Cpuid1") without the initial APIC ID (bits 24-31 of EBX of leaf 1, the number of
+// the processor that happened to run the instruction). `how` names the rule used.
+bool SameAnswer(const std::string& className, const Value& replayed, const std::string& capturedText,
+                double capturedNumber, bool capturedIsText, std::string* how);
 
 }  // namespace fndreplay

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "automation.h"
+#include "capture.h"
 #include "report.h"
 
 namespace fndreport {
@@ -35,7 +36,7 @@ constexpr const char* kProgram = "fndreport 1.0";
 void Usage(FILE* to) {
     std::fprintf(to,
                  "usage: fndreport [--yes] [--quick] [--only CLASS,...] [--drive D:\\] [--upload]\n"
-                 "                 [--ping HOST] [--out DIR]\n"
+                 "                 [--ping HOST] [--out DIR] [--capture FILE]\n"
                  "       fndreport --compare OLD.json NEW.json [--out DIR]\n"
                  "\n"
                  "Gathers what the Fennodyne component knows about this PC and writes report.txt\n"
@@ -51,6 +52,8 @@ void Usage(FILE* to) {
                  "                 upload server for about five seconds\n"
                  "  --ping HOST    send one ping to HOST (a name or a dotted address)\n"
                  "  --out DIR      folder of the three files (default: the current folder)\n"
+                 "  --capture FILE also write FILE, a capture of what this PC's Windows answered\n"
+                 "                 the component, which fndreplay replays on any machine\n"
                  "  --compare OLD.json NEW.json\n"
                  "                 compare two reports of this PC (hardware, software, settings and\n"
                  "                 benchmarks as ratios new / old) into compare.txt and compare.html;\n"
@@ -119,6 +122,9 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& help) {
             i += 2;
         } else if (arg == "--upload" && !hasValue) {
             o.upload = true;
+        } else if (arg == "--capture") {
+            if (!needValue() || value.empty()) return Bad("--capture needs the file to write");
+            o.capture = value;
         } else if (arg == "--ping") {
             if (!needValue() || value.empty()) return Bad("--ping needs a host name or address");
             if (value.size() > 255) return Bad("--ping: a host name has at most 255 characters");
@@ -340,6 +346,9 @@ int Run(int argc, char** argv) {
     }
     if (!report.options.compare.empty()) return RunCompare(report.options);
     setvbuf(stderr, nullptr, _IONBF, 0);
+    // --capture: the component records from its first object and writes the file when it is
+    // unloaded; the report is added to it then (capture.cpp).
+    if (!report.options.capture.empty()) SetEnvironmentVariableA("FND_CAPTURE", report.options.capture.c_str());
     auto progress = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
 
     HRESULT hr = CoInitialize(nullptr);
@@ -418,6 +427,7 @@ int Run(int argc, char** argv) {
     // The objects are gone; the module loaded for Enable3 can go as well.
     CoUninitialize();
     if (library) FreeLibrary(library);
+    if (!report.options.capture.empty() && !AddToCapture(report.options.capture, JsonReport(report))) rc = 1;
     return rc;
 }
 

@@ -76,6 +76,7 @@ struct Options {
     std::string ping;               // the host to ping; empty: no ping (it sends traffic)
     std::string out;                // folder of the outputs; empty: the current one
     std::vector<std::string> compare;  // --compare OLD.json NEW.json: compare, gather nothing
+    std::string capture;            // --capture FILE: also write what the Windows operations answered
 };
 
 struct Report {
