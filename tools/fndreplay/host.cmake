@@ -13,3 +13,12 @@ add_test(NAME fndreplay.RefusesWhatIsNotACapture
   COMMAND sh -c "'$<TARGET_FILE:fndreplay>' '${CMAKE_SOURCE_DIR}/README.md' --out '${CMAKE_BINARY_DIR}/replay-test'; test $? -eq 2")
 add_test(NAME fndreplay.ReplaysASample
   COMMAND $<TARGET_FILE:fndreplay> ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/capture_fuzz/xp-sample.fndcap --out ${CMAKE_BINARY_DIR}/replay-test)
+
+# The corpus of real machines (scripts/make-captures.sh): each capture of the Wine test prefix
+# replays natively into the answers of the report made with it.
+file(GLOB FND_CAPTURES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/data/captures/*.fndcap)
+foreach(capture ${FND_CAPTURES})
+  get_filename_component(mode ${capture} NAME_WE)
+  add_test(NAME fndreplay.Capture.${mode}
+    COMMAND $<TARGET_FILE:fndreplay> ${capture} --out ${CMAKE_BINARY_DIR}/replay-test/${mode} --check)
+endforeach()
