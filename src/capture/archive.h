@@ -30,6 +30,12 @@
 //   version         lines "KEY VALUE": what GetVersion and GetVersionExA answered
 //   system          lines "KEY VALUE": the SYSTEM_INFO of GetSystemInfo
 //   computer-name   the computer's name, as GetComputerNameA gave it
+//   firmware-reader "firmware/WORD.out": what the firmware reader program wrote when run with
+//                   the command word WORD (its exit code in the index, "firmware-reader-exit-WORD";
+//                   a word it did not start for: "firmware-reader-not-started WORD")
+//   low-memory      "low-memory/AAAAAAAA.bin": the bytes read from the first megabyte at the
+//                   hexadecimal address AAAAAAAA (95/98/Me)
+//   low-memory-unreadable  the hexadecimal addresses of pages of it that could not be read
 //   report          a report made when the capture was (report.json), kept for comparison
 //
 // Reading never trusts the file: every length is checked against what is left and against the

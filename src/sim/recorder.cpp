@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "platform/computer_name.h"
+#include "platform/low_memory.h"
+#include "platform/processes.h"
+#include "platform/temp_files.h"
 #include "platform/processor.h"
 #include "platform/registry.h"
 #include "platform/system_info.h"
@@ -301,6 +304,106 @@ private:
     platform::ComputerName& inner_;
 };
 
+// The firmware reader program of the NT family: what each command word wrote into its output
+// file and the exit code it ended with. The processes and temporary files pass through.
+class RecordingReader : public platform::Processes, public platform::TempFiles {
+public:
+    RecordingReader(platform::Processes& processes, platform::TempFiles& files) : processes_(processes), files_(files) {}
+    std::map<std::string, ReaderRecord> records;  // by command word
+
+    bool CreateProcessA(const char* applicationName, char* commandLine, std::uint32_t flags,
+                        platform::ProcessInformation* info) override {
+        const std::string line = commandLine ? commandLine : "";
+        const bool ok = processes_.CreateProcessA(applicationName, commandLine, flags, info);
+        const std::size_t redirect = line.rfind(" >");
+        const std::size_t blank = line.find(' ');
+        if (redirect != std::string::npos && blank != std::string::npos && blank < redirect) {
+            const std::string word = line.substr(blank + 1, redirect - blank - 1);
+            if (!ok) {
+                if (!records.count(word)) records[word].started = false;
+                return ok;
+            }
+            records[word].started = true;
+            running_[info->hProcess] = word;
+            outputs_[UpperPath(line.substr(redirect + 2))] = word;
+        }
+        return ok;
+    }
+    std::uint32_t WaitForSingleObject(platform::Handle h, std::uint32_t ms) override {
+        return processes_.WaitForSingleObject(h, ms);
+    }
+    bool GetExitCodeProcess(platform::Handle process, std::uint32_t* code) override {
+        const bool ok = processes_.GetExitCodeProcess(process, code);
+        auto it = running_.find(process);
+        if (ok && it != running_.end()) {
+            records[it->second].exitCode = *code;
+            records[it->second].exited = true;
+        }
+        return ok;
+    }
+    bool TerminateProcess(platform::Handle process, std::uint32_t code) override {
+        return processes_.TerminateProcess(process, code);
+    }
+    bool CloseHandle(platform::Handle h) override {
+        running_.erase(h);
+        return processes_.CloseHandle(h);
+    }
+    std::uint32_t GetStdHandleFileType(std::uint32_t which) override { return processes_.GetStdHandleFileType(which); }
+
+    platform::Handle CreateFileA(const char* name, std::uint32_t access, std::uint32_t share,
+                                 std::uint32_t disposition, long* error) override {
+        const platform::Handle h = files_.CreateFileA(name, access, share, disposition, error);
+        auto it = outputs_.find(UpperPath(name ? name : ""));
+        if (h != 0 && h != platform::kInvalidHandleValue && it != outputs_.end()) reading_[h] = it->second;
+        return h;
+    }
+    bool ReadFile(platform::Handle file, void* buffer, std::uint32_t size, std::uint32_t* read) override {
+        const bool ok = files_.ReadFile(file, buffer, size, read);
+        auto it = reading_.find(file);
+        if (ok && it != reading_.end() && *read <= size) {
+            ReaderRecord& r = records[it->second];
+            r.read = true;
+            r.output.append(static_cast<const char*>(buffer), *read);
+        }
+        return ok;
+    }
+    bool CloseFile(platform::Handle file) override {
+        reading_.erase(file);
+        return files_.CloseFile(file);
+    }
+    bool DeleteFileA(const char* name) override { return files_.DeleteFileA(name); }
+    bool RtlGenRandom(void* buffer, std::uint32_t size) override { return files_.RtlGenRandom(buffer, size); }
+
+private:
+    platform::Processes& processes_;
+    platform::TempFiles& files_;
+    std::map<platform::Handle, std::string> running_;
+    std::map<std::string, std::string> outputs_;  // upper-case output path -> word
+    std::map<platform::Handle, std::string> reading_;
+};
+
+// The first megabyte of 95/98/Me: every block read, and the pages that could not be.
+class RecordingLowMemory : public platform::LowMemory {
+public:
+    explicit RecordingLowMemory(platform::LowMemory& inner) : inner_(inner) {}
+    std::map<std::uint32_t, std::string> blocks;  // by address
+    std::set<std::uint32_t> unreadablePages;      // page addresses
+
+    bool ReadLowMemory(std::uint32_t address, void* buffer, std::uint32_t size) override {
+        const bool ok = inner_.ReadLowMemory(address, buffer, size);
+        if (ok && size != 0 && size <= capture::kMaxEntryBytes) {
+            std::string& block = blocks[address];
+            if (block.size() < size) block.assign(static_cast<const char*>(buffer), size);
+        } else if (!ok && size != 0 && (address >> 12) == ((address + size - 1) >> 12)) {
+            unreadablePages.insert(address & ~0xFFFu);
+        }
+        return ok;
+    }
+
+private:
+    platform::LowMemory& inner_;
+};
+
 }  // namespace
 
 struct Recorder::Areas {
@@ -309,6 +412,8 @@ struct Recorder::Areas {
     std::unique_ptr<RecordingVersion> version;
     std::unique_ptr<RecordingSystem> system;
     std::unique_ptr<RecordingComputerName> computerName;
+    std::unique_ptr<RecordingReader> reader;
+    std::unique_ptr<RecordingLowMemory> lowMemory;
 };
 
 Recorder::Recorder(platform::Machine& inner) : inner_(inner), areas_(std::make_unique<Areas>()) {
@@ -334,6 +439,15 @@ Recorder::Recorder(platform::Machine& inner) : inner_(inner), areas_(std::make_u
     if (inner_.computerName) {
         areas_->computerName = std::make_unique<RecordingComputerName>(*inner_.computerName);
         machine_.computerName = areas_->computerName.get();
+    }
+    if (inner_.processes && inner_.tempFiles) {
+        areas_->reader = std::make_unique<RecordingReader>(*inner_.processes, *inner_.tempFiles);
+        machine_.processes = areas_->reader.get();
+        machine_.tempFiles = areas_->reader.get();
+    }
+    if (inner_.lowMemory) {
+        areas_->lowMemory = std::make_unique<RecordingLowMemory>(*inner_.lowMemory);
+        machine_.lowMemory = areas_->lowMemory.get();
     }
 }
 
@@ -428,7 +542,8 @@ capture::Capture Recorder::Capture(const std::vector<std::pair<std::string, std:
     std::vector<std::string> notCaptured;
 #define FND_NOT_RECORDED(area) \
     if (inner_.area && std::string(#area) != "registry" && std::string(#area) != "processor" && \
-        std::string(#area) != "version" && std::string(#area) != "system" && std::string(#area) != "computerName") \
+        std::string(#area) != "version" && std::string(#area) != "system" && std::string(#area) != "computerName" && \
+        std::string(#area) != "processes" && std::string(#area) != "tempFiles" && std::string(#area) != "lowMemory") \
         notCaptured.push_back(AreaKind(#area));
     FND_MACHINE_AREAS(FND_NOT_RECORDED)
 #undef FND_NOT_RECORDED
@@ -448,6 +563,32 @@ capture::Capture Recorder::Capture(const std::vector<std::pair<std::string, std:
     if (areas_->system && areas_->system->asked) c.Add("system.txt", "system", SystemInfoText(areas_->system->info));
     if (areas_->computerName && areas_->computerName->answered) {
         c.Add("computer-name.txt", "computer-name", areas_->computerName->name);
+    }
+    if (areas_->reader) {
+        for (const auto& r : areas_->reader->records) {
+            const std::string name = "firmware/" + r.first + ".out";
+            if (!r.second.started && r.first.find_first_of(" \r\n") == std::string::npos) {
+                c.info.emplace_back("firmware-reader-not-started", r.first);
+                continue;
+            }
+            if (!r.second.read || !capture::ValidEntryName(name) || r.first.find('/') != std::string::npos) continue;
+            c.Add(name, "firmware-reader", r.second.output);
+            c.info.emplace_back("firmware-reader-exit-" + r.first, std::to_string(r.second.exitCode));
+        }
+    }
+    if (areas_->lowMemory) {
+        for (const auto& b : areas_->lowMemory->blocks) {
+            char name[40];
+            std::snprintf(name, sizeof name, "low-memory/%08x.bin", static_cast<unsigned>(b.first));
+            c.Add(name, "low-memory", b.second);
+        }
+        std::string pages;
+        for (std::uint32_t page : areas_->lowMemory->unreadablePages) {
+            char line[16];
+            std::snprintf(line, sizeof line, "%08x\n", static_cast<unsigned>(page));
+            pages += line;
+        }
+        if (!pages.empty()) c.Add("low-memory-unreadable.txt", "low-memory-unreadable", pages);
     }
     c.notCaptured = notCaptured;
     return c;

@@ -5,7 +5,9 @@
 // Held, each in the form the simulated machine reads: the registry (every key opened or
 // walked and every value read, as REGEDIT4 text, with the keys and values that were absent or
 // denied), the CPUID leaves asked for, what GetVersion and GetVersionExA answered,
-// GetSystemInfo and the computer's name. The other areas pass through unrecorded and the
+// GetSystemInfo, the computer's name, and the firmware tables: what the firmware reader
+// program of the NT family wrote for each command word, and the blocks of the first megabyte
+// that 95/98/Me read. The other areas pass through unrecorded and the
 // capture's index names them as not captured. Nothing is recorded that the gathering did not
 // ask for, except that a walk of a key's subkeys or values is recorded whole, and a value
 // whose size alone was asked is recorded with its data.
@@ -59,6 +61,15 @@ struct RecordedKey {
     };
     std::vector<Value> values;            // in the order first read
     std::vector<std::string> absentValues;
+};
+
+// What the firmware reader program answered one command word.
+struct ReaderRecord {
+    bool started = true;
+    bool exited = false;
+    std::uint32_t exitCode = 0;
+    bool read = false;
+    std::string output;
 };
 
 class Recorder {

@@ -167,6 +167,82 @@ private:
     MissingList& missing_;
 };
 
+// The firmware reader: a command word the capture has no output for is missing (the reader
+// then fails to start, as where the program is not there).
+class WatchedReader : public platform::Processes {
+public:
+    WatchedReader(fake::FakeBiosReader& inner, MissingList& missing) : inner_(inner), missing_(missing) {}
+    std::set<std::string> notStarted;  // words the captured machine's reader did not start for
+    bool CreateProcessA(const char* applicationName, char* commandLine, std::uint32_t flags,
+                        platform::ProcessInformation* info) override {
+        const std::string line = commandLine ? commandLine : "";
+        const std::size_t redirect = line.rfind(" >");
+        const std::size_t blank = line.find(' ');
+        if (redirect != std::string::npos && blank != std::string::npos && blank < redirect) {
+            const std::string word = line.substr(blank + 1, redirect - blank - 1);
+            if (!inner_.outcomes.count(word) && !notStarted.count(word)) missing_.Add("firmware reader output " + word);
+        }
+        return inner_.CreateProcessA(applicationName, commandLine, flags, info);
+    }
+    std::uint32_t WaitForSingleObject(platform::Handle h, std::uint32_t ms) override {
+        return inner_.WaitForSingleObject(h, ms);
+    }
+    bool GetExitCodeProcess(platform::Handle p, std::uint32_t* code) override { return inner_.GetExitCodeProcess(p, code); }
+    bool TerminateProcess(platform::Handle p, std::uint32_t code) override { return inner_.TerminateProcess(p, code); }
+    bool CloseHandle(platform::Handle h) override { return inner_.CloseHandle(h); }
+    std::uint32_t GetStdHandleFileType(std::uint32_t which) override { return inner_.GetStdHandleFileType(which); }
+
+private:
+    fake::FakeBiosReader& inner_;
+    MissingList& missing_;
+};
+
+// The first megabyte: a read of bytes the capture does not hold is missing (they read as
+// zeros, as memory with nothing in it).
+class WatchedLowMemory : public platform::LowMemory {
+public:
+    static constexpr std::uint32_t kSize = 0x100000;
+    WatchedLowMemory(platform::LowMemory& inner, MissingList& missing)
+        : inner_(inner), missing_(missing), known_(kSize, false) {}
+    void Know(std::uint32_t address, std::size_t size) {
+        for (std::size_t i = 0; i < size && address + i < kSize; ++i) known_[address + i] = true;
+    }
+    bool ReadLowMemory(std::uint32_t address, void* buffer, std::uint32_t size) override {
+        const bool ok = inner_.ReadLowMemory(address, buffer, size);
+        if (ok) {
+            for (std::uint32_t i = 0; i < size; ++i) {
+                if (!known_[address + i]) {
+                    char text[64];
+                    std::snprintf(text, sizeof text, "low memory 0x%05x-0x%05x", address, address + size - 1);
+                    missing_.Add(text);
+                    break;
+                }
+            }
+        }
+        return ok;
+    }
+
+private:
+    platform::LowMemory& inner_;
+    MissingList& missing_;
+    std::vector<bool> known_;
+};
+
+bool HexAddress(const std::string& text, std::uint32_t* out) {
+    if (text.size() != 8) return false;
+    std::uint32_t v = 0;
+    for (char c : text) {
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else return false;
+        v = v * 16 + static_cast<std::uint32_t>(d);
+    }
+    *out = v;
+    return true;
+}
+
 }  // namespace
 
 struct Replay::Watch {
@@ -175,13 +251,17 @@ struct Replay::Watch {
           processor(sim.fakeProcessor, missing),
           version(sim.fakeVersion, missing),
           system(sim.fakeSystem, missing),
-          computerName(sim.fakeComputerName, missing) {}
+          computerName(sim.fakeComputerName, missing),
+          reader(sim.fakeBiosReader, missing),
+          lowMemory(sim.fakeLowMemory, missing) {}
     MissingList missing;
     WatchedRegistry registry;
     WatchedProcessor processor;
     WatchedVersion version;
     WatchedSystem system;
     WatchedComputerName computerName;
+    WatchedReader reader;
+    WatchedLowMemory lowMemory;
     platform::Machine machine;
 };
 
@@ -236,6 +316,62 @@ bool Replay::Load(const capture::Capture& capture, std::string* error) {
         sim_.fakeComputerName.fails = false;
         w.computerName.captured = true;
     }
+    sim_.fakeBiosReader.outcomes.clear();
+    for (const auto& kv : capture.info) {
+        if (kv.first == "firmware-reader-not-started") w.reader.notStarted.insert(kv.second);
+    }
+    for (const capture::Entry& e : capture.entries) {
+        if (e.kind == "firmware-reader") {
+            const std::string prefix = "firmware/", suffix = ".out";
+            if (e.name.size() <= prefix.size() + suffix.size() || e.name.compare(0, prefix.size(), prefix) != 0 ||
+                e.name.compare(e.name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+                if (error) *error = e.name + ": a firmware reader output is named firmware/WORD.out";
+                return false;
+            }
+            const std::string word = e.name.substr(prefix.size(), e.name.size() - prefix.size() - suffix.size());
+            fake::ReaderOutcome outcome;
+            outcome.output = e.data;
+            const std::string exit = capture.Info("firmware-reader-exit-" + word);
+            if (!exit.empty()) {
+                if (exit.size() > 10 || exit.find_first_not_of("0123456789") != std::string::npos ||
+                    std::stoull(exit) > 0xFFFFFFFFull) {
+                    if (error) *error = "index: the exit code of the firmware reader's " + word + " is not a number";
+                    return false;
+                }
+                outcome.exitCode = static_cast<std::uint32_t>(std::stoull(exit));
+            }
+            sim_.fakeBiosReader.outcomes[word] = outcome;
+        } else if (e.kind == "low-memory") {
+            const std::string prefix = "low-memory/", suffix = ".bin";
+            std::uint32_t address = 0;
+            if (e.name.size() != prefix.size() + 8 + suffix.size() || e.name.compare(0, prefix.size(), prefix) != 0 ||
+                !HexAddress(e.name.substr(prefix.size(), 8), &address) ||
+                e.name.compare(prefix.size() + 8, suffix.size(), suffix) != 0) {
+                if (error) *error = e.name + ": a block of low memory is named low-memory/AAAAAAAA.bin";
+                return false;
+            }
+            if (address > WatchedLowMemory::kSize || e.data.size() > WatchedLowMemory::kSize - address) {
+                if (error) *error = e.name + ": the block runs past the first megabyte";
+                return false;
+            }
+            sim_.fakeLowMemory.Write(address, std::vector<std::uint8_t>(e.data.begin(), e.data.end()));
+            w.lowMemory.Know(address, e.data.size());
+        } else if (e.kind == "low-memory-unreadable") {
+            std::size_t pos = 0;
+            while (pos < e.data.size()) {
+                std::size_t end = e.data.find('\n', pos);
+                if (end == std::string::npos) end = e.data.size();
+                std::uint32_t page = 0;
+                if (!HexAddress(e.data.substr(pos, end - pos), &page) || page >= WatchedLowMemory::kSize) {
+                    if (error) *error = e.name + ": a line is not the address of a page of the first megabyte";
+                    return false;
+                }
+                sim_.fakeLowMemory.HidePage(page);
+                w.lowMemory.Know(page & ~0xFFFu, 0x1000);
+                pos = end + 1;
+            }
+        }
+    }
     notCaptured_ = capture.notCaptured;
 
 #define FND_FROM_SIM(area) w.machine.area = sim_.area;
@@ -246,6 +382,8 @@ bool Replay::Load(const capture::Capture& capture, std::string* error) {
     w.machine.version = &w.version;
     w.machine.system = &w.system;
     w.machine.computerName = &w.computerName;
+    w.machine.processes = &w.reader;
+    w.machine.lowMemory = &w.lowMemory;
     return true;
 }
 

@@ -3,7 +3,7 @@
 // refused with a message or replayed; it never makes the reader step outside its bytes.
 // fuzz-sources: src/capture/*.cpp src/sim/*.cpp src/frame/*.cpp src/smbios/*.cpp
 // fuzz-seeds: tests/data/captures
-// fuzz-options: -max_len=65536
+// fuzz-options: -max_len=262144
 #include <cstddef>
 #include <cstdint>
 #include <string>

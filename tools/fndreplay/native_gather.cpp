@@ -6,6 +6,7 @@
 
 #include "cpu/cpu.h"
 #include "frame/probe_kit.h"
+#include "smbios/smbios.h"
 #include "sys/browser_settings.h"
 #include "sys/config_probes.h"
 #include "sys/identity.h"
@@ -51,6 +52,7 @@ std::vector<ClassValues> GatherNative(fnd::platform::Machine& machine) {
         c.members.push_back(Text("CPUDesc", cpu.CPUDesc()));
         c.members.push_back(Text("CPUID", cpu.CPUID()));
         c.members.push_back(Number("nCPUs", "short", cpu.nCPUs()));
+        c.members.push_back(Number("ExternalClock", "short", cpu.ExternalClock()));
         c.members.push_back(Number("L1Cache", "short", cpu.L1Cache()));
         c.members.push_back(Number("L2Cache", "short", cpu.L2Cache()));
         for (const char* item : {"FullName", "L1Cache", "L2Cache", "L3Cache", "Cpuid1"}) {
@@ -61,7 +63,13 @@ std::vector<ClassValues> GatherNative(fnd::platform::Machine& machine) {
     {
         fnd::ProbeKit kit(machine);
         ClassValues s{"sys", {}};
+        s.members.push_back(Text("BIOS", fnd::MachineBios(kit)));
+        s.members.push_back(Text("make", fnd::MachineMaker(kit)));
+        s.members.push_back(Text("model", fnd::MachineModel(kit)));
         s.members.push_back(Text("comp_name", fnd::MachineComputerName(kit)));
+        s.members.push_back(Text("serial", fnd::MachineSerial(kit)));
+        s.members.push_back(Text("BUS", fnd::MachineBuses(kit)));
+        s.members.push_back(Text("BIOSID", fnd::ReadBiosId(kit)));
         s.members.push_back(Text("OSVersion", fnd::WindowsVersionText(machine, "OSVersion")));
         s.members.push_back(Text("OSProductType", fnd::WindowsVersionText(machine, "ProductType")));
         s.members.push_back(Number("WindowsInstallDate", "DATE", fnd::WindowsInstallDate(kit)));
@@ -91,7 +99,7 @@ std::vector<ClassValues> GatherNative(fnd::platform::Machine& machine) {
 
 const std::vector<std::string>& ClassesNotGathered() {
     static const std::vector<std::string> names = {"memory", "disk", "CDDrive", "video", "sound", "email",
-                                                   "cpu: ClockFrequency, ExternalClock and the benchmarks",
+                                                   "cpu: ClockFrequency and the benchmarks",
                                                    "sys: firmware, files, applications, devices, monitors, fonts, "
                                                    "resources and network members"};
     return names;

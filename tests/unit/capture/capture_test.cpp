@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CaptureBadEntry, ::testing::ValuesIn(kBadEntries
 // --- Simulated machines captured and replayed -------------------------------------------------
 
 std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -221,6 +221,7 @@ struct MachineCase {
     const char* cpuid;     // file under tests/data/cpuid
     const char* devices;   // file under tests/fixtures/registry
     const char* registry;  // more REGEDIT4 lines
+    const char* smbios;    // file under tests/data/smbios (dmidecode --dump-bin layout)
 };
 void PrintTo(const MachineCase& c, std::ostream* os) { *os << c.name; }
 
@@ -232,13 +233,15 @@ const MachineCase kMachines[] = {
      "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\VxD\\MSTCP]\n"
      "\"DefaultRcvWindow\"=\"8760\"\n"
      "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings]\n"
-     "\"ProxyServer\"=\"proxy:80\"\n\"ProxyEnable\"=dword:00000001\n"},
+     "\"ProxyServer\"=\"proxy:80\"\n\"ProxyEnable\"=dword:00000001\n",
+     "dell-libsmbios_PAweb110.bin"},
     {"WindowsNT4", fake::OsProfile::Nt4, "intel_ia-32_netburst_intel-celeron-cpu-1.70ghz.cpuid", "devices_nt4.reg",
      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion]\n"
      "\"InstallDate\"=dword:3b9aca00\n\"CurrentBuildNumber\"=\"1381\"\n"
      "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\ProductOptions]\n\"ProductType\"=\"WinNT\"\n"
      "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters]\n"
-     "\"TcpWindowSize\"=dword:0000faf0\n"},
+     "\"TcpWindowSize\"=dword:0000faf0\n",
+     "dell-libsmbios_ES3020.bin"},
     {"WindowsXP", fake::OsProfile::WinXP, "amd_bobcat_amd-e-350-processor.cpuid", "devices_xp.reg",
      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion]\n"
      "\"InstallDate\"=dword:3b9aca00\n\"ProductName\"=\"Microsoft Windows XP\"\n"
@@ -246,7 +249,8 @@ const MachineCase kMachines[] = {
      "{11111111-2222-3333-4444-555555555555}]\n"
      "[HKEY_CLASSES_ROOT\\CLSID\\{11111111-2222-3333-4444-555555555555}]\n@=\"Helper\"\n"
      "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Zones\\4]\n"
-     "\"1200\"=dword:00000003\n"},
+     "\"1200\"=dword:00000003\n",
+     "dell-libsmbios_IDS4235.bin"},
 };
 
 void Build(fake::FakeMachine& machine, const MachineCase& c) {
@@ -257,6 +261,15 @@ void Build(fake::FakeMachine& machine, const MachineCase& c) {
     ASSERT_TRUE(machine.fakeRegistry.Import(std::string("REGEDIT4\n") + c.registry, &error)) << error;
     machine.fakeComputerName.name = std::string("PC-") + c.name;
     machine.fakeSystem.info.dwNumberOfProcessors = 2;
+    // The firmware tables where each family reads them: the first megabyte or the reader program.
+    const std::string dump = ReadText(std::string(FND_TESTDATA_DIR) + "/smbios/" + c.smbios);
+    ASSERT_GT(dump.size(), 0x20u);
+    const std::vector<std::uint8_t> table(dump.begin() + 0x20, dump.end());
+    if (machine.fakeVersion.version & 0x80000000u) {
+        machine.fakeLowMemory.PlaceTable(table);
+    } else {
+        machine.fakeBiosReader.HoldTable(table);
+    }
 }
 
 std::string Answers(const std::vector<fndreplay::ClassValues>& classes) {
@@ -289,6 +302,7 @@ TEST_P(CaptureMachine, ReplaysWithTheSameAnswers) {
     EXPECT_NE(live.find(std::string("comp_name BSTR = \"PC-") + GetParam().name), std::string::npos) << live;
     EXPECT_EQ(live.find("OSVersion BSTR = \"\""), std::string::npos) << live;
     EXPECT_EQ(live.find("CPUDesc BSTR = \"\""), std::string::npos) << live;
+    EXPECT_EQ(live.find("make BSTR = \"\""), std::string::npos) << live;
     EXPECT_TRUE(replay.missing().empty()) << replay.missing().front();
     // What the component never read is not in the capture: the devices' keys were not walked.
     EXPECT_EQ(read.Find("registry")->data.find("DriverDate"), std::string::npos);
