@@ -30,6 +30,9 @@
 //   version         lines "KEY VALUE": what GetVersion and GetVersionExA answered
 //   system          lines "KEY VALUE": the SYSTEM_INFO of GetSystemInfo
 //   computer-name   the computer's name, as GetComputerNameA gave it
+//   libraries       lines "module NAME", "absent-module NAME", "export MODULE<TAB>ENTRY",
+//                   "absent-export MODULE<TAB>ENTRY": the libraries and entry points looked for
+//   memory          lines "KEY VALUE": what GlobalMemoryStatus and GlobalMemoryStatusEx answered
 //   firmware-reader "firmware/WORD.out": what the firmware reader program wrote when run with
 //                   the command word WORD (its exit code in the index, "firmware-reader-exit-WORD";
 //                   a word it did not start for: "firmware-reader-not-started WORD")

@@ -261,4 +261,104 @@ bool ParseSystemInfoText(const std::string& text, platform::SystemInfo* out, std
     return true;
 }
 
+namespace {
+bool Tabless(const std::string& s) { return s.find_first_of("\t\r\n") == std::string::npos && !s.empty(); }
+}  // namespace
+
+std::string LibrariesText(const LibraryRecord& record) {
+    std::string out;
+    for (const auto& m : record.modules) {
+        if (Tabless(m.second)) out += "module " + m.second + "\n";
+    }
+    for (const auto& m : record.absentModules) {
+        if (Tabless(m.second)) out += "absent-module " + m.second + "\n";
+    }
+    for (const auto& e : record.exports) {
+        if (Tabless(e.first) && Tabless(e.second)) out += "export " + e.first + "\t" + e.second + "\n";
+    }
+    for (const auto& e : record.absentExports) {
+        if (Tabless(e.first) && Tabless(e.second)) out += "absent-export " + e.first + "\t" + e.second + "\n";
+    }
+    return out;
+}
+
+bool ParseLibrariesText(const std::string& text, LibraryRecord* out, std::string* error) {
+    int n = 0;
+    for (const std::string& line : Lines(text)) {
+        ++n;
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t space = line.find(' ');
+        const std::string key = line.substr(0, space);
+        const std::string value = space == std::string::npos ? std::string() : line.substr(space + 1);
+        const std::string where = "libraries line " + std::to_string(n);
+        if (value.empty()) return Fail(error, where + " names nothing");
+        if (key == "module" || key == "absent-module") {
+            (key == "module" ? out->modules : out->absentModules).emplace(UpperPath(value), value);
+        } else if (key == "export" || key == "absent-export") {
+            const std::size_t tab = value.find('\t');
+            if (tab == std::string::npos || tab == 0 || tab + 1 >= value.size()) {
+                return Fail(error, where + " needs a module and an entry point");
+            }
+            (key == "export" ? out->exports : out->absentExports).emplace(value.substr(0, tab), value.substr(tab + 1));
+        } else {
+            return Fail(error, where + " is of an unknown kind");
+        }
+    }
+    return true;
+}
+
+std::string MemoryText(const MemoryRecord& r) {
+    std::string out;
+    if (r.haveStatus) {
+        const platform::MemoryStatus& s = r.status;
+        out += "memory-load " + std::to_string(s.dwMemoryLoad) + "\n";
+        out += "total-phys " + std::to_string(s.dwTotalPhys) + "\n";
+        out += "avail-phys " + std::to_string(s.dwAvailPhys) + "\n";
+        out += "total-page-file " + std::to_string(s.dwTotalPageFile) + "\n";
+        out += "avail-page-file " + std::to_string(s.dwAvailPageFile) + "\n";
+        out += "total-virtual " + std::to_string(s.dwTotalVirtual) + "\n";
+        out += "avail-virtual " + std::to_string(s.dwAvailVirtual) + "\n";
+    }
+    if (r.statusEx >= 0) out += std::string("status-ex ") + (r.statusEx ? "yes" : "no") + "\n";
+    if (r.statusEx == 1) {
+        const platform::MemoryStatusEx& x = r.ex;
+        out += "ex-memory-load " + std::to_string(x.dwMemoryLoad) + "\n";
+        out += "ex-total-phys " + std::to_string(x.ullTotalPhys) + "\n";
+        out += "ex-avail-phys " + std::to_string(x.ullAvailPhys) + "\n";
+        out += "ex-total-page-file " + std::to_string(x.ullTotalPageFile) + "\n";
+        out += "ex-avail-page-file " + std::to_string(x.ullAvailPageFile) + "\n";
+        out += "ex-total-virtual " + std::to_string(x.ullTotalVirtual) + "\n";
+        out += "ex-avail-virtual " + std::to_string(x.ullAvailVirtual) + "\n";
+        out += "ex-avail-extended-virtual " + std::to_string(x.ullAvailExtendedVirtual) + "\n";
+    }
+    return out;
+}
+
+bool ParseMemoryText(const std::string& text, MemoryRecord* out, std::string* error) {
+    std::map<std::string, std::string> v;
+    if (!KeyValues(text, "memory", &v, error)) return false;
+    MemoryRecord r;
+    const char* w = "memory";
+    r.haveStatus = v.count("total-phys") != 0;
+    platform::MemoryStatus& s = r.status;
+    platform::MemoryStatusEx& x = r.ex;
+    if (!Field(v, "memory-load", w, &s.dwMemoryLoad, error) || !Field(v, "total-phys", w, &s.dwTotalPhys, error) ||
+        !Field(v, "avail-phys", w, &s.dwAvailPhys, error) || !Field(v, "total-page-file", w, &s.dwTotalPageFile, error) ||
+        !Field(v, "avail-page-file", w, &s.dwAvailPageFile, error) ||
+        !Field(v, "total-virtual", w, &s.dwTotalVirtual, error) || !Field(v, "avail-virtual", w, &s.dwAvailVirtual, error) ||
+        !Field(v, "ex-memory-load", w, &x.dwMemoryLoad, error) || !Field(v, "ex-total-phys", w, &x.ullTotalPhys, error) ||
+        !Field(v, "ex-avail-phys", w, &x.ullAvailPhys, error) ||
+        !Field(v, "ex-total-page-file", w, &x.ullTotalPageFile, error) ||
+        !Field(v, "ex-avail-page-file", w, &x.ullAvailPageFile, error) ||
+        !Field(v, "ex-total-virtual", w, &x.ullTotalVirtual, error) ||
+        !Field(v, "ex-avail-virtual", w, &x.ullAvailVirtual, error) ||
+        !Field(v, "ex-avail-extended-virtual", w, &x.ullAvailExtendedVirtual, error)) {
+        return false;
+    }
+    r.statusEx = Tristate(v, "status-ex");
+    if (r.statusEx == -2) return Fail(error, "memory: \"status-ex\" is yes or no");
+    *out = r;
+    return true;
+}
+
 }  // namespace fnd::sim

@@ -43,4 +43,14 @@ bool ParseVersionText(const std::string& text, VersionFacts* out, std::string* e
 std::string SystemInfoText(const platform::SystemInfo& info);
 bool ParseSystemInfoText(const std::string& text, platform::SystemInfo* out, std::string* error);
 
+// Lines "module NAME", "absent-module NAME", "export MODULE<TAB>ENTRY", "absent-export
+// MODULE<TAB>ENTRY".
+std::string LibrariesText(const LibraryRecord& record);
+bool ParseLibrariesText(const std::string& text, LibraryRecord* out, std::string* error);
+
+// Lines "KEY VALUE" of MEMORYSTATUS ("total-phys", ...) and, after "status-ex yes", of
+// MEMORYSTATUSEX ("ex-total-phys", ...).
+std::string MemoryText(const MemoryRecord& record);
+bool ParseMemoryText(const std::string& text, MemoryRecord* out, std::string* error);
+
 }  // namespace fnd::sim

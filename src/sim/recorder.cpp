@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "platform/computer_name.h"
+#include "platform/libraries.h"
 #include "platform/low_memory.h"
+#include "platform/memory.h"
 #include "platform/processes.h"
 #include "platform/temp_files.h"
 #include "platform/processor.h"
@@ -404,6 +406,67 @@ private:
     platform::LowMemory& inner_;
 };
 
+// Optional libraries: which could be loaded, and which of their entry points were there.
+class RecordingLibraries : public platform::Libraries {
+public:
+    explicit RecordingLibraries(platform::Libraries& inner) : inner_(inner) {}
+    LibraryRecord record;
+
+    platform::Handle LoadLibraryA(const char* name) override {
+        const platform::Handle h = inner_.LoadLibraryA(name);
+        const std::string n = name ? name : "";
+        if (n.empty()) return h;
+        if (h != 0) {
+            loaded_[h] = n;
+            record.modules.emplace(UpperPath(n), n);
+        } else if (!record.modules.count(UpperPath(n))) {
+            record.absentModules.emplace(UpperPath(n), n);
+        }
+        return h;
+    }
+    platform::ProcAddress GetProcAddress(platform::Handle module, const char* name) override {
+        const platform::ProcAddress a = inner_.GetProcAddress(module, name);
+        auto it = loaded_.find(module);
+        if (it != loaded_.end() && name) {
+            (a != 0 ? record.exports : record.absentExports).emplace(it->second, name);
+        }
+        return a;
+    }
+    bool FreeLibrary(platform::Handle module) override { return inner_.FreeLibrary(module); }
+
+private:
+    platform::Libraries& inner_;
+    std::map<platform::Handle, std::string> loaded_;
+};
+
+// Memory status, as GlobalMemoryStatus and GlobalMemoryStatusEx answered it first.
+class RecordingMemory : public platform::Memory {
+public:
+    explicit RecordingMemory(platform::Memory& inner) : inner_(inner) {}
+    MemoryRecord record;
+
+    void GlobalMemoryStatus(platform::MemoryStatus* status) override {
+        inner_.GlobalMemoryStatus(status);
+        if (!record.haveStatus) {
+            record.haveStatus = true;
+            record.status = *status;
+        }
+    }
+    bool GlobalMemoryStatusEx(platform::ProcAddress proc, platform::MemoryStatusEx* status) override {
+        const bool ok = inner_.GlobalMemoryStatusEx(proc, status);
+        if (proc != 0 && record.statusEx < 0) {
+            record.statusEx = ok ? 1 : 0;
+            if (ok) record.ex = *status;
+        }
+        return ok;
+    }
+    platform::Handle GlobalAlloc(std::uint32_t flags, std::uint32_t bytes) override { return inner_.GlobalAlloc(flags, bytes); }
+    platform::Handle GlobalFree(platform::Handle block) override { return inner_.GlobalFree(block); }
+
+private:
+    platform::Memory& inner_;
+};
+
 }  // namespace
 
 struct Recorder::Areas {
@@ -414,6 +477,8 @@ struct Recorder::Areas {
     std::unique_ptr<RecordingComputerName> computerName;
     std::unique_ptr<RecordingReader> reader;
     std::unique_ptr<RecordingLowMemory> lowMemory;
+    std::unique_ptr<RecordingLibraries> libraries;
+    std::unique_ptr<RecordingMemory> memory;
 };
 
 Recorder::Recorder(platform::Machine& inner) : inner_(inner), areas_(std::make_unique<Areas>()) {
@@ -448,6 +513,14 @@ Recorder::Recorder(platform::Machine& inner) : inner_(inner), areas_(std::make_u
     if (inner_.lowMemory) {
         areas_->lowMemory = std::make_unique<RecordingLowMemory>(*inner_.lowMemory);
         machine_.lowMemory = areas_->lowMemory.get();
+    }
+    if (inner_.libraries) {
+        areas_->libraries = std::make_unique<RecordingLibraries>(*inner_.libraries);
+        machine_.libraries = areas_->libraries.get();
+    }
+    if (inner_.memory) {
+        areas_->memory = std::make_unique<RecordingMemory>(*inner_.memory);
+        machine_.memory = areas_->memory.get();
     }
 }
 
@@ -543,7 +616,8 @@ capture::Capture Recorder::Capture(const std::vector<std::pair<std::string, std:
 #define FND_NOT_RECORDED(area) \
     if (inner_.area && std::string(#area) != "registry" && std::string(#area) != "processor" && \
         std::string(#area) != "version" && std::string(#area) != "system" && std::string(#area) != "computerName" && \
-        std::string(#area) != "processes" && std::string(#area) != "tempFiles" && std::string(#area) != "lowMemory") \
+        std::string(#area) != "processes" && std::string(#area) != "tempFiles" && std::string(#area) != "lowMemory" && \
+        std::string(#area) != "libraries" && std::string(#area) != "memory") \
         notCaptured.push_back(AreaKind(#area));
     FND_MACHINE_AREAS(FND_NOT_RECORDED)
 #undef FND_NOT_RECORDED
@@ -589,6 +663,10 @@ capture::Capture Recorder::Capture(const std::vector<std::pair<std::string, std:
             pages += line;
         }
         if (!pages.empty()) c.Add("low-memory-unreadable.txt", "low-memory-unreadable", pages);
+    }
+    if (areas_->libraries) c.Add("libraries.txt", "libraries", LibrariesText(areas_->libraries->record));
+    if (areas_->memory && (areas_->memory->record.haveStatus || areas_->memory->record.statusEx >= 0)) {
+        c.Add("memory.txt", "memory", MemoryText(areas_->memory->record));
     }
     c.notCaptured = notCaptured;
     return c;

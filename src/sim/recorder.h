@@ -5,7 +5,8 @@
 // Held, each in the form the simulated machine reads: the registry (every key opened or
 // walked and every value read, as REGEDIT4 text, with the keys and values that were absent or
 // denied), the CPUID leaves asked for, what GetVersion and GetVersionExA answered,
-// GetSystemInfo, the computer's name, and the firmware tables: what the firmware reader
+// GetSystemInfo, the computer's name, the optional libraries and their entry points, the
+// memory status, and the firmware tables: what the firmware reader
 // program of the NT family wrote for each command word, and the blocks of the first megabyte
 // that 95/98/Me read. The other areas pass through unrecorded and the
 // capture's index names them as not captured. Nothing is recorded that the gathering did not
@@ -22,6 +23,7 @@
 
 #include "capture/archive.h"
 #include "platform/machine.h"
+#include "platform/memory.h"
 #include "platform/types.h"
 
 namespace fnd::sim {
@@ -70,6 +72,19 @@ struct ReaderRecord {
     std::uint32_t exitCode = 0;
     bool read = false;
     std::string output;
+};
+
+// Libraries loaded or not, entry points found or not (upper-case key, name as asked).
+struct LibraryRecord {
+    std::map<std::string, std::string> modules, absentModules;
+    std::set<std::pair<std::string, std::string>> exports, absentExports;  // module as loaded, entry
+};
+
+struct MemoryRecord {
+    bool haveStatus = false;
+    platform::MemoryStatus status;
+    int statusEx = -1;  // -1 never called through an entry point, 0 failed, 1 answered
+    platform::MemoryStatusEx ex;
 };
 
 class Recorder {

@@ -228,6 +228,61 @@ private:
     std::vector<bool> known_;
 };
 
+class WatchedLibraries : public platform::Libraries {
+public:
+    WatchedLibraries(fake::FakeLibraries& inner, MissingList& missing) : inner_(inner), missing_(missing) {}
+    LibraryRecord record;
+    bool captured = false;
+    platform::Handle LoadLibraryA(const char* name) override {
+        const platform::Handle h = inner_.LoadLibraryA(name);
+        const std::string n = name ? name : "";
+        if (h != 0) {
+            loaded_[h] = UpperPath(n);
+        } else if (!record.absentModules.count(UpperPath(n))) {
+            missing_.Add("library " + n);
+        }
+        return h;
+    }
+    platform::ProcAddress GetProcAddress(platform::Handle module, const char* name) override {
+        const platform::ProcAddress a = inner_.GetProcAddress(module, name);
+        auto it = loaded_.find(module);
+        if (a == 0 && it != loaded_.end() && name) {
+            bool known = false;
+            for (const auto& e : record.absentExports) {
+                if (UpperPath(e.first) == it->second && e.second == name) known = true;
+            }
+            if (!known) missing_.Add("entry point " + it->second + "!" + name);
+        }
+        return a;
+    }
+    bool FreeLibrary(platform::Handle module) override { return inner_.FreeLibrary(module); }
+
+private:
+    fake::FakeLibraries& inner_;
+    MissingList& missing_;
+    std::map<platform::Handle, std::string> loaded_;
+};
+
+class WatchedMemory : public platform::Memory {
+public:
+    WatchedMemory(fake::FakeMemory& inner, MissingList& missing) : inner_(inner), missing_(missing) {}
+    MemoryRecord record;
+    void GlobalMemoryStatus(platform::MemoryStatus* status) override {
+        if (!record.haveStatus) missing_.Add("GlobalMemoryStatus");
+        inner_.GlobalMemoryStatus(status);
+    }
+    bool GlobalMemoryStatusEx(platform::ProcAddress proc, platform::MemoryStatusEx* status) override {
+        if (proc != 0 && record.statusEx < 0) missing_.Add("GlobalMemoryStatusEx");
+        return inner_.GlobalMemoryStatusEx(proc, status);
+    }
+    platform::Handle GlobalAlloc(std::uint32_t flags, std::uint32_t bytes) override { return inner_.GlobalAlloc(flags, bytes); }
+    platform::Handle GlobalFree(platform::Handle block) override { return inner_.GlobalFree(block); }
+
+private:
+    fake::FakeMemory& inner_;
+    MissingList& missing_;
+};
+
 bool HexAddress(const std::string& text, std::uint32_t* out) {
     if (text.size() != 8) return false;
     std::uint32_t v = 0;
@@ -253,7 +308,9 @@ struct Replay::Watch {
           system(sim.fakeSystem, missing),
           computerName(sim.fakeComputerName, missing),
           reader(sim.fakeBiosReader, missing),
-          lowMemory(sim.fakeLowMemory, missing) {}
+          lowMemory(sim.fakeLowMemory, missing),
+          libraries(sim.fakeLibraries, missing),
+          memory(sim.fakeMemory, missing) {}
     MissingList missing;
     WatchedRegistry registry;
     WatchedProcessor processor;
@@ -262,6 +319,8 @@ struct Replay::Watch {
     WatchedComputerName computerName;
     WatchedReader reader;
     WatchedLowMemory lowMemory;
+    WatchedLibraries libraries;
+    WatchedMemory memory;
     platform::Machine machine;
 };
 
@@ -372,6 +431,22 @@ bool Replay::Load(const capture::Capture& capture, std::string* error) {
             }
         }
     }
+    if (const capture::Entry* e = capture.Find("libraries")) {
+        if (!ParseLibrariesText(e->data, &w.libraries.record, error)) return false;
+        for (const auto& m : w.libraries.record.modules) {
+            std::vector<std::string> exports;
+            for (const auto& x : w.libraries.record.exports) {
+                if (UpperPath(x.first) == m.first) exports.push_back(x.second);
+            }
+            sim_.fakeLibraries.AddModule(m.second, exports);
+        }
+    }
+    if (const capture::Entry* e = capture.Find("memory")) {
+        if (!ParseMemoryText(e->data, &w.memory.record, error)) return false;
+        sim_.fakeMemory.status = w.memory.record.status;
+        sim_.fakeMemory.statusEx = w.memory.record.ex;
+        sim_.fakeMemory.statusExResult = w.memory.record.statusEx == 1;
+    }
     notCaptured_ = capture.notCaptured;
 
 #define FND_FROM_SIM(area) w.machine.area = sim_.area;
@@ -384,6 +459,8 @@ bool Replay::Load(const capture::Capture& capture, std::string* error) {
     w.machine.computerName = &w.computerName;
     w.machine.processes = &w.reader;
     w.machine.lowMemory = &w.lowMemory;
+    w.machine.libraries = &w.libraries;
+    w.machine.memory = &w.memory;
     return true;
 }
 

@@ -6,6 +6,8 @@
 
 #include "cpu/cpu.h"
 #include "frame/probe_kit.h"
+#include "memory/inventory.h"
+#include "memory/ram.h"
 #include "smbios/smbios.h"
 #include "sys/browser_settings.h"
 #include "sys/config_probes.h"
@@ -62,6 +64,21 @@ std::vector<ClassValues> GatherNative(fnd::platform::Machine& machine) {
     }
     {
         fnd::ProbeKit kit(machine);
+        ClassValues m{"memory", {}};
+        m.members.push_back(Number("RAM", "short", fnd::memory::InstalledRam(kit)));
+        const fnd::memory::InventoryState& inventory = fnd::memory::MemoryInventory(kit);
+        std::int16_t installed = 0;
+        m.members.push_back(Number("RAMInstalled", "short",
+                                   fnd::memory::InstalledFromModules(inventory, &installed) ? installed
+                                                                                            : fnd::memory::InstalledRam(kit)));
+        m.members.push_back(Number("MemorySlots", "short", static_cast<std::int16_t>(inventory.slots)));
+        m.members.push_back(Number("FreeMemorySlots", "short", static_cast<std::int16_t>(inventory.freeSlots)));
+        m.members.push_back(Number("MaxMemoryModuleSize", "short", static_cast<std::int16_t>(inventory.maxModuleSize)));
+        m.members.push_back(Text("MemoryType", fnd::memory::MemoryTypeText(inventory)));
+        out.push_back(m);
+    }
+    {
+        fnd::ProbeKit kit(machine);
         ClassValues s{"sys", {}};
         s.members.push_back(Text("BIOS", fnd::MachineBios(kit)));
         s.members.push_back(Text("make", fnd::MachineMaker(kit)));
@@ -98,7 +115,7 @@ std::vector<ClassValues> GatherNative(fnd::platform::Machine& machine) {
 }
 
 const std::vector<std::string>& ClassesNotGathered() {
-    static const std::vector<std::string> names = {"memory", "disk", "CDDrive", "video", "sound", "email",
+    static const std::vector<std::string> names = {"memory: MemSpeed and MemoryDetail", "disk", "CDDrive", "video", "sound", "email",
                                                    "cpu: ClockFrequency and the benchmarks",
                                                    "sys: firmware, files, applications, devices, monitors, fonts, "
                                                    "resources and network members"};

@@ -190,6 +190,12 @@ const BadEntry kBadEntries[] = {
     {"VersionTwice", "version", "major 4\nmajor 5\n", "twice"},
     {"VersionLongCsd", "version", "csd " + std::string(200, 'x') + "\n", "longer than 127"},
     {"SystemOverflow", "system", "processor-level 70000\n", "processor-level"},
+    {"LibrariesExportWithoutEntry", "libraries", "export kernel32.dll\n", "needs a module and an entry point"},
+    {"LibrariesUnknownLine", "libraries", "library kernel32.dll\n", "unknown kind"},
+    {"MemoryStatusExNotYesOrNo", "memory", "status-ex maybe\n", "yes or no"},
+    {"MemoryTotalTooLarge", "memory", "total-phys 4294967296\n", "total-phys"},
+    {"FirmwareOutputBadName", "firmware-reader", "x", "firmware/WORD.out"},
+    {"LowMemoryPastTheMegabyte", "low-memory", "xx", "low-memory/AAAAAAAA.bin"},
 };
 
 class CaptureBadEntry : public ::testing::TestWithParam<BadEntry> {};
@@ -201,6 +207,17 @@ TEST_P(CaptureBadEntry, IsRefusedWhenReplayed) {
     std::string error;
     EXPECT_FALSE(replay.Load(c, &error));
     EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+}
+
+TEST(CaptureReplay, LowMemoryBlocksStayInsideTheFirstMegabyte) {
+    for (const char* name : {"low-memory/000fffff.bin", "low-memory/00100000.bin", "low-memory/ffffffff.bin"}) {
+        Capture c;
+        c.Add(name, "low-memory", "xy");
+        sim::Replay replay;
+        std::string error;
+        EXPECT_FALSE(replay.Load(c, &error)) << name;
+        EXPECT_NE(error.find("past the first megabyte"), std::string::npos) << error;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CaptureBadEntry, ::testing::ValuesIn(kBadEntries),
@@ -261,6 +278,13 @@ void Build(fake::FakeMachine& machine, const MachineCase& c) {
     ASSERT_TRUE(machine.fakeRegistry.Import(std::string("REGEDIT4\n") + c.registry, &error)) << error;
     machine.fakeComputerName.name = std::string("PC-") + c.name;
     machine.fakeSystem.info.dwNumberOfProcessors = 2;
+    // 64 MB through GlobalMemoryStatus; XP also has kernel32's GlobalMemoryStatusEx (512 MB).
+    machine.fakeMemory.status.dwTotalPhys = 64u << 20;
+    machine.fakeMemory.status.dwAvailPhys = 20u << 20;
+    if (c.profile == fake::OsProfile::WinXP) {
+        machine.fakeLibraries.AddModule("kernel32.dll", {"GlobalMemoryStatusEx"});
+        machine.fakeMemory.statusEx.ullTotalPhys = 512ull << 20;
+    }
     // The firmware tables where each family reads them: the first megabyte or the reader program.
     const std::string dump = ReadText(std::string(FND_TESTDATA_DIR) + "/smbios/" + c.smbios);
     ASSERT_GT(dump.size(), 0x20u);
@@ -303,6 +327,7 @@ TEST_P(CaptureMachine, ReplaysWithTheSameAnswers) {
     EXPECT_EQ(live.find("OSVersion BSTR = \"\""), std::string::npos) << live;
     EXPECT_EQ(live.find("CPUDesc BSTR = \"\""), std::string::npos) << live;
     EXPECT_EQ(live.find("make BSTR = \"\""), std::string::npos) << live;
+    EXPECT_EQ(live.find("RAM short = 0"), std::string::npos) << live;
     EXPECT_TRUE(replay.missing().empty()) << replay.missing().front();
     // What the component never read is not in the capture: the devices' keys were not walked.
     EXPECT_EQ(read.Find("registry")->data.find("DriverDate"), std::string::npos);
