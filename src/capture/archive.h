@@ -33,6 +33,10 @@
 //   libraries       lines "module NAME", "absent-module NAME", "export MODULE<TAB>ENTRY",
 //                   "absent-export MODULE<TAB>ENTRY": the libraries and entry points looked for
 //   memory          lines "KEY VALUE": what GlobalMemoryStatus and GlobalMemoryStatusEx answered
+//   paths           lines "windows-directory PATH", "system-directory PATH", "temp-path PATH"
+//   profile         lines "value FILE<TAB>SECTION<TAB>KEY<TAB>VALUE", "absent FILE<TAB>SECTION<TAB>KEY":
+//                   the profile (INI) values read (absent: the caller's default was answered)
+//   fonts           lines "screen-dc yes|no", "enumerated yes|no", "family TYPE<TAB>FACE"
 //   firmware-reader "firmware/WORD.out": what the firmware reader program wrote when run with
 //                   the command word WORD (its exit code in the index, "firmware-reader-exit-WORD";
 //                   a word it did not start for: "firmware-reader-not-started WORD")

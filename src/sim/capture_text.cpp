@@ -361,4 +361,104 @@ bool ParseMemoryText(const std::string& text, MemoryRecord* out, std::string* er
     return true;
 }
 
+std::string PathsText(const PathsRecord& record) {
+    std::string out;
+    for (const auto& f : record.folders) {
+        if (f.second.find_first_of("\r\n") == std::string::npos) out += f.first + " " + f.second + "\n";
+    }
+    return out;
+}
+
+bool ParsePathsText(const std::string& text, PathsRecord* out, std::string* error) {
+    std::map<std::string, std::string> v;
+    if (!KeyValues(text, "paths", &v, error)) return false;
+    for (const auto& kv : v) {
+        if (kv.first != "windows-directory" && kv.first != "system-directory" && kv.first != "temp-path") {
+            return Fail(error, "paths: \"" + kv.first.substr(0, 40) + "\" is not a folder this program knows");
+        }
+        if (kv.second.empty() || kv.second.size() >= 260) return Fail(error, "paths: " + kv.first + " is not a path");
+    }
+    out->folders = v;
+    return true;
+}
+
+std::string ProfileText(const ProfileRecord& record) {
+    std::string out;
+    for (const auto& v : record.values) {
+        if (v.second.find_first_of("\t\r\n") == std::string::npos && v.first.find_first_of("\r\n") == std::string::npos)
+            out += "value " + v.first + "\t" + v.second + "\n";
+    }
+    for (const auto& a : record.absent) {
+        if (a.find_first_of("\r\n") == std::string::npos) out += "absent " + a + "\n";
+    }
+    return out;
+}
+
+bool ParseProfileText(const std::string& text, ProfileRecord* out, std::string* error) {
+    int n = 0;
+    for (const std::string& line : Lines(text)) {
+        ++n;
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t space = line.find(' ');
+        const std::string key = line.substr(0, space);
+        const std::string value = space == std::string::npos ? std::string() : line.substr(space + 1);
+        std::vector<std::string> parts;
+        std::size_t pos = 0;
+        while (true) {
+            const std::size_t tab = value.find('\t', pos);
+            parts.push_back(value.substr(pos, tab == std::string::npos ? std::string::npos : tab - pos));
+            if (tab == std::string::npos) break;
+            pos = tab + 1;
+        }
+        const std::string where = "profile line " + std::to_string(n);
+        if (key == "value" && parts.size() == 4 && !parts[0].empty()) {
+            out->values[UpperPath(parts[0] + "\t" + parts[1] + "\t" + parts[2])] = parts[3];
+        } else if (key == "absent" && parts.size() == 3 && !parts[0].empty()) {
+            out->absent.insert(UpperPath(value));
+        } else {
+            return Fail(error, where + " is not \"value FILE SECTION KEY VALUE\" or \"absent FILE SECTION KEY\"");
+        }
+    }
+    return true;
+}
+
+std::string FontsText(const FontsRecord& record) {
+    std::string out = std::string("screen-dc ") + (record.dc == 1 ? "yes" : "no") + "\n";
+    out += std::string("enumerated ") + (record.enumerated ? "yes" : "no") + "\n";
+    for (const auto& f : record.families) {
+        if (f.first.find_first_of("\r\n") == std::string::npos) out += "family " + Hex(f.second) + "\t" + f.first + "\n";
+    }
+    return out;
+}
+
+bool ParseFontsText(const std::string& text, FontsRecord* out, std::string* error) {
+    FontsRecord r;
+    int n = 0;
+    for (const std::string& line : Lines(text)) {
+        ++n;
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t space = line.find(' ');
+        const std::string key = line.substr(0, space);
+        const std::string value = space == std::string::npos ? std::string() : line.substr(space + 1);
+        const std::string where = "fonts line " + std::to_string(n);
+        if (key == "screen-dc" || key == "enumerated") {
+            if (value != "yes" && value != "no") return Fail(error, where + ": yes or no");
+            if (key == "screen-dc") r.dc = value == "yes" ? 1 : 0;
+            else r.enumerated = value == "yes";
+        } else if (key == "family") {
+            const std::size_t tab = value.find('\t');
+            std::uint64_t type = 0;
+            if (tab == std::string::npos || !Number(value.substr(0, tab), &type) || type > 0xFFFFFFFFu) {
+                return Fail(error, where + " is not \"family TYPE FACE\"");
+            }
+            if (r.families.size() >= 100000) return Fail(error, where + ": too many font families");
+            r.families.emplace_back(value.substr(tab + 1), static_cast<std::uint32_t>(type));
+        } else {
+            return Fail(error, where + " is of an unknown kind");
+        }
+    }
+    *out = r;
+    return true;
+}
+
 }  // namespace fnd::sim

@@ -53,4 +53,16 @@ bool ParseLibrariesText(const std::string& text, LibraryRecord* out, std::string
 std::string MemoryText(const MemoryRecord& record);
 bool ParseMemoryText(const std::string& text, MemoryRecord* out, std::string* error);
 
+// Lines "windows-directory PATH", "system-directory PATH", "temp-path PATH".
+std::string PathsText(const PathsRecord& record);
+bool ParsePathsText(const std::string& text, PathsRecord* out, std::string* error);
+
+// Lines "value FILE<TAB>SECTION<TAB>KEY<TAB>VALUE" and "absent FILE<TAB>SECTION<TAB>KEY".
+std::string ProfileText(const ProfileRecord& record);
+bool ParseProfileText(const std::string& text, ProfileRecord* out, std::string* error);
+
+// Lines "screen-dc yes|no", "enumerated yes|no" and "family TYPE<TAB>FACE" (TYPE in hexadecimal).
+std::string FontsText(const FontsRecord& record);
+bool ParseFontsText(const std::string& text, FontsRecord* out, std::string* error);
+
 }  // namespace fnd::sim

@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "platform/computer_name.h"
+#include "platform/fonts.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
 #include "platform/libraries.h"
 #include "platform/low_memory.h"
 #include "platform/memory.h"
@@ -467,6 +470,107 @@ private:
     platform::Memory& inner_;
 };
 
+class RecordingPaths : public platform::Paths {
+public:
+    explicit RecordingPaths(platform::Paths& inner) : inner_(inner) {}
+    PathsRecord record;
+    std::uint32_t GetWindowsDirectoryA(char* buffer, std::uint32_t size) override {
+        return Keep("windows-directory", inner_.GetWindowsDirectoryA(buffer, size), buffer, size);
+    }
+    std::uint32_t GetSystemDirectoryA(char* buffer, std::uint32_t size) override {
+        return Keep("system-directory", inner_.GetSystemDirectoryA(buffer, size), buffer, size);
+    }
+    std::uint32_t GetTempPathA(std::uint32_t size, char* buffer) override {
+        return Keep("temp-path", inner_.GetTempPathA(size, buffer), buffer, size);
+    }
+
+private:
+    std::uint32_t Keep(const char* what, std::uint32_t n, const char* buffer, std::uint32_t size) {
+        if (n > 0 && n < size) record.folders.emplace(what, std::string(buffer, n));
+        return n;
+    }
+    platform::Paths& inner_;
+};
+
+std::string ProfileKey(const char* file, const char* section, const char* key) {
+    return UpperPath(std::string(file) + "\t" + section + "\t" + key);
+}
+
+class RecordingProfile : public platform::Profile {
+public:
+    explicit RecordingProfile(platform::Profile& inner) : inner_(inner) {}
+    ProfileRecord record;
+    std::uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultText, char* buffer,
+                                           std::uint32_t size, const char* fileName) override {
+        const std::uint32_t n = inner_.GetPrivateProfileStringA(section, key, defaultText, buffer, size, fileName);
+        if (section && key && fileName && size > 0 && n < size) {
+            const std::string k = ProfileKey(fileName, section, key);
+            const std::string answer(buffer, n);
+            if (answer == (defaultText ? defaultText : "")) {
+                if (!record.values.count(k)) record.absent.insert(k);
+            } else if (n + 1 < size) {  // not cut short
+                record.values.emplace(k, answer);
+                record.absent.erase(k);
+            }
+        }
+        return n;
+    }
+    std::uint32_t GetPrivateProfileIntA(const char* section, const char* key, std::int32_t defaultValue,
+                                        const char* fileName) override {
+        const std::uint32_t n = inner_.GetPrivateProfileIntA(section, key, defaultValue, fileName);
+        if (section && key && fileName) {
+            const std::string k = ProfileKey(fileName, section, key);
+            if (n == static_cast<std::uint32_t>(defaultValue)) {
+                if (!record.values.count(k)) record.absent.insert(k);
+            } else {
+                record.values.emplace(k, std::to_string(n));
+                record.absent.erase(k);
+            }
+        }
+        return n;
+    }
+
+private:
+    platform::Profile& inner_;
+};
+
+class RecordingFonts : public platform::Fonts {
+public:
+    explicit RecordingFonts(platform::Fonts& inner) : inner_(inner) {}
+    FontsRecord record;
+    platform::Handle GetDC(platform::Handle window) override {
+        const platform::Handle dc = inner_.GetDC(window);
+        if (record.dc < 0) record.dc = dc != 0 ? 1 : 0;
+        return dc;
+    }
+    bool ReleaseDC(platform::Handle window, platform::Handle dc) override { return inner_.ReleaseDC(window, dc); }
+    int EnumFontFamiliesA(platform::Handle dc, const char* family, platform::FontFamilyProc proc,
+                          std::intptr_t context) override {
+        if (family || record.enumerated) return inner_.EnumFontFamiliesA(dc, family, proc, context);
+        struct Relay {
+            platform::FontFamilyProc proc;
+            std::intptr_t context;
+            FontsRecord* record;
+            bool stopped = false;
+        } relay{proc, context, &record};
+        auto trampoline = [](const char* face, std::uint32_t type, std::intptr_t c) -> int {
+            Relay* r = reinterpret_cast<Relay*>(c);
+            r->record->families.emplace_back(face ? face : "", type);
+            const int more = r->proc ? r->proc(face, type, r->context) : 1;
+            if (!more) r->stopped = true;
+            return more;
+        };
+        const int result = inner_.EnumFontFamiliesA(dc, family, trampoline, reinterpret_cast<std::intptr_t>(&relay));
+        // A walk the caller stopped early holds only part of the families.
+        record.enumerated = !relay.stopped;
+        if (relay.stopped) record.families.clear();
+        return result;
+    }
+
+private:
+    platform::Fonts& inner_;
+};
+
 }  // namespace
 
 struct Recorder::Areas {
@@ -479,6 +583,9 @@ struct Recorder::Areas {
     std::unique_ptr<RecordingLowMemory> lowMemory;
     std::unique_ptr<RecordingLibraries> libraries;
     std::unique_ptr<RecordingMemory> memory;
+    std::unique_ptr<RecordingPaths> paths;
+    std::unique_ptr<RecordingProfile> profile;
+    std::unique_ptr<RecordingFonts> fonts;
 };
 
 Recorder::Recorder(platform::Machine& inner) : inner_(inner), areas_(std::make_unique<Areas>()) {
@@ -521,6 +628,18 @@ Recorder::Recorder(platform::Machine& inner) : inner_(inner), areas_(std::make_u
     if (inner_.memory) {
         areas_->memory = std::make_unique<RecordingMemory>(*inner_.memory);
         machine_.memory = areas_->memory.get();
+    }
+    if (inner_.paths) {
+        areas_->paths = std::make_unique<RecordingPaths>(*inner_.paths);
+        machine_.paths = areas_->paths.get();
+    }
+    if (inner_.profile) {
+        areas_->profile = std::make_unique<RecordingProfile>(*inner_.profile);
+        machine_.profile = areas_->profile.get();
+    }
+    if (inner_.fonts) {
+        areas_->fonts = std::make_unique<RecordingFonts>(*inner_.fonts);
+        machine_.fonts = areas_->fonts.get();
     }
 }
 
@@ -617,7 +736,8 @@ capture::Capture Recorder::Capture(const std::vector<std::pair<std::string, std:
     if (inner_.area && std::string(#area) != "registry" && std::string(#area) != "processor" && \
         std::string(#area) != "version" && std::string(#area) != "system" && std::string(#area) != "computerName" && \
         std::string(#area) != "processes" && std::string(#area) != "tempFiles" && std::string(#area) != "lowMemory" && \
-        std::string(#area) != "libraries" && std::string(#area) != "memory") \
+        std::string(#area) != "libraries" && std::string(#area) != "memory" && std::string(#area) != "paths" && \
+        std::string(#area) != "profile" && std::string(#area) != "fonts") \
         notCaptured.push_back(AreaKind(#area));
     FND_MACHINE_AREAS(FND_NOT_RECORDED)
 #undef FND_NOT_RECORDED
@@ -668,6 +788,9 @@ capture::Capture Recorder::Capture(const std::vector<std::pair<std::string, std:
     if (areas_->memory && (areas_->memory->record.haveStatus || areas_->memory->record.statusEx >= 0)) {
         c.Add("memory.txt", "memory", MemoryText(areas_->memory->record));
     }
+    if (areas_->paths && !areas_->paths->record.folders.empty()) c.Add("paths.txt", "paths", PathsText(areas_->paths->record));
+    if (areas_->profile) c.Add("profile.txt", "profile", ProfileText(areas_->profile->record));
+    if (areas_->fonts && areas_->fonts->record.dc >= 0) c.Add("fonts.txt", "fonts", FontsText(areas_->fonts->record));
     c.notCaptured = notCaptured;
     return c;
 }

@@ -6,7 +6,8 @@
 // walked and every value read, as REGEDIT4 text, with the keys and values that were absent or
 // denied), the CPUID leaves asked for, what GetVersion and GetVersionExA answered,
 // GetSystemInfo, the computer's name, the optional libraries and their entry points, the
-// memory status, and the firmware tables: what the firmware reader
+// memory status, the Windows folders, the profile (INI) values read, the screen's font
+// families, and the firmware tables: what the firmware reader
 // program of the NT family wrote for each command word, and the blocks of the first megabyte
 // that 95/98/Me read. The other areas pass through unrecorded and the
 // capture's index names them as not captured. Nothing is recorded that the gathering did not
@@ -85,6 +86,22 @@ struct MemoryRecord {
     platform::MemoryStatus status;
     int statusEx = -1;  // -1 never called through an entry point, 0 failed, 1 answered
     platform::MemoryStatusEx ex;
+};
+
+struct PathsRecord {
+    std::map<std::string, std::string> folders;  // windows-directory, system-directory, temp-path
+};
+
+// Profile (INI) answers by upper-case "FILE\tSECTION\tKEY": the value, or absent (the default).
+struct ProfileRecord {
+    std::map<std::string, std::string> values;
+    std::set<std::string> absent;
+};
+
+struct FontsRecord {
+    int dc = -1;  // -1 never asked, 0 GetDC failed, 1 a screen DC
+    bool enumerated = false;
+    std::vector<std::pair<std::string, std::uint32_t>> families;  // face name, font type
 };
 
 class Recorder {

@@ -283,6 +283,80 @@ private:
     MissingList& missing_;
 };
 
+class WatchedPaths : public platform::Paths {
+public:
+    WatchedPaths(platform::Paths& inner, MissingList& missing) : inner_(inner), missing_(missing) {}
+    PathsRecord record;
+    std::uint32_t GetWindowsDirectoryA(char* buffer, std::uint32_t size) override {
+        Note("windows-directory", "the Windows folder");
+        return inner_.GetWindowsDirectoryA(buffer, size);
+    }
+    std::uint32_t GetSystemDirectoryA(char* buffer, std::uint32_t size) override {
+        Note("system-directory", "the system folder");
+        return inner_.GetSystemDirectoryA(buffer, size);
+    }
+    std::uint32_t GetTempPathA(std::uint32_t size, char* buffer) override {
+        Note("temp-path", "the temporary folder");
+        return inner_.GetTempPathA(size, buffer);
+    }
+
+private:
+    void Note(const char* key, const char* what) {
+        if (!record.folders.count(key)) missing_.Add(std::string(what) + " (the simulated machine's is used)");
+    }
+    platform::Paths& inner_;
+    MissingList& missing_;
+};
+
+class WatchedProfile : public platform::Profile {
+public:
+    WatchedProfile(platform::Profile& inner, MissingList& missing) : inner_(inner), missing_(missing) {}
+    ProfileRecord record;
+    std::uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultText, char* buffer,
+                                           std::uint32_t size, const char* fileName) override {
+        Note(fileName, section, key);
+        return inner_.GetPrivateProfileStringA(section, key, defaultText, buffer, size, fileName);
+    }
+    std::uint32_t GetPrivateProfileIntA(const char* section, const char* key, std::int32_t defaultValue,
+                                        const char* fileName) override {
+        Note(fileName, section, key);
+        return inner_.GetPrivateProfileIntA(section, key, defaultValue, fileName);
+    }
+
+private:
+    void Note(const char* file, const char* section, const char* key) {
+        if (!file || !section || !key) {
+            missing_.Add("a profile section or key list");
+            return;
+        }
+        const std::string k = UpperPath(std::string(file) + "\t" + section + "\t" + key);
+        if (!record.values.count(k) && !record.absent.count(k)) {
+            missing_.Add(std::string("profile value ") + file + " [" + section + "] " + key);
+        }
+    }
+    platform::Profile& inner_;
+    MissingList& missing_;
+};
+
+class WatchedFonts : public platform::Fonts {
+public:
+    WatchedFonts(platform::Fonts& inner, MissingList& missing) : inner_(inner), missing_(missing) {}
+    FontsRecord record;
+    bool captured = false;
+    platform::Handle GetDC(platform::Handle window) override { return inner_.GetDC(window); }
+    bool ReleaseDC(platform::Handle window, platform::Handle dc) override { return inner_.ReleaseDC(window, dc); }
+    int EnumFontFamiliesA(platform::Handle dc, const char* family, platform::FontFamilyProc proc,
+                          std::intptr_t context) override {
+        if (family || !record.enumerated) missing_.Add(family ? std::string("the faces of font family ") + family
+                                                              : std::string("the font families"));
+        return inner_.EnumFontFamiliesA(dc, family, proc, context);
+    }
+
+private:
+    platform::Fonts& inner_;
+    MissingList& missing_;
+};
+
 bool HexAddress(const std::string& text, std::uint32_t* out) {
     if (text.size() != 8) return false;
     std::uint32_t v = 0;
@@ -310,7 +384,10 @@ struct Replay::Watch {
           reader(sim.fakeBiosReader, missing),
           lowMemory(sim.fakeLowMemory, missing),
           libraries(sim.fakeLibraries, missing),
-          memory(sim.fakeMemory, missing) {}
+          memory(sim.fakeMemory, missing),
+          paths(sim.fakePaths, missing),
+          profile(sim.fakeProfile, missing),
+          fonts(sim.fakeFonts, missing) {}
     MissingList missing;
     WatchedRegistry registry;
     WatchedProcessor processor;
@@ -321,6 +398,9 @@ struct Replay::Watch {
     WatchedLowMemory lowMemory;
     WatchedLibraries libraries;
     WatchedMemory memory;
+    WatchedPaths paths;
+    WatchedProfile profile;
+    WatchedFonts fonts;
     platform::Machine machine;
 };
 
@@ -447,6 +527,27 @@ bool Replay::Load(const capture::Capture& capture, std::string* error) {
         sim_.fakeMemory.statusEx = w.memory.record.ex;
         sim_.fakeMemory.statusExResult = w.memory.record.statusEx == 1;
     }
+    if (const capture::Entry* e = capture.Find("paths")) {
+        if (!ParsePathsText(e->data, &w.paths.record, error)) return false;
+        for (const auto& f : w.paths.record.folders) {
+            if (f.first == "windows-directory") sim_.fakePaths.windowsDirectory = f.second;
+            if (f.first == "system-directory") sim_.fakePaths.systemDirectory = f.second;
+            if (f.first == "temp-path") sim_.fakePaths.tempPath = f.second;
+        }
+    }
+    if (const capture::Entry* e = capture.Find("profile")) {
+        if (!ParseProfileText(e->data, &w.profile.record, error)) return false;
+        for (const auto& v : w.profile.record.values) {
+            const std::size_t a = v.first.find('\t'), b = v.first.find('\t', a + 1);
+            sim_.fakeProfile.Set(v.first.substr(0, a), v.first.substr(a + 1, b - a - 1), v.first.substr(b + 1), v.second);
+        }
+    }
+    if (const capture::Entry* e = capture.Find("fonts")) {
+        if (!ParseFontsText(e->data, &w.fonts.record, error)) return false;
+        sim_.fakeFonts.noDc = w.fonts.record.dc == 0;
+        sim_.fakeFonts.families.clear();
+        for (const auto& f : w.fonts.record.families) sim_.fakeFonts.families.push_back({f.first, f.second});
+    }
     notCaptured_ = capture.notCaptured;
 
 #define FND_FROM_SIM(area) w.machine.area = sim_.area;
@@ -461,6 +562,9 @@ bool Replay::Load(const capture::Capture& capture, std::string* error) {
     w.machine.lowMemory = &w.lowMemory;
     w.machine.libraries = &w.libraries;
     w.machine.memory = &w.memory;
+    w.machine.paths = &w.paths;
+    w.machine.profile = &w.profile;
+    w.machine.fonts = &w.fonts;
     return true;
 }
 

@@ -93,6 +93,7 @@ std::vector<ClassValues> GatherNative(fnd::platform::Machine& machine) {
         for (const std::string& item : Items(fnd::kWindowsVersionItems)) {
             s.members.push_back(Text("WindowsVersion(\"" + item + "\")", fnd::WindowsVersionText(machine, item.c_str())));
         }
+        s.members.push_back(Number("NumFonts", "short", fnd::NumFonts(kit)));
         s.members.push_back(Number("flags", "long", fnd::ConfigFlags(kit)));
         s.members.push_back(Number("isLaptop", "long", fnd::IsLaptop(kit)));
         s.members.push_back(Number("FloppyFastBoot", "long", fnd::FloppyFastBoot(kit)));

@@ -16,6 +16,7 @@
 #include "sim/fake_machine.h"
 #include "sim/recorder.h"
 #include "sim/replay.h"
+#include "platform/fonts.h"
 
 namespace fnd {
 namespace {
@@ -285,6 +286,10 @@ void Build(fake::FakeMachine& machine, const MachineCase& c) {
         machine.fakeLibraries.AddModule("kernel32.dll", {"GlobalMemoryStatusEx"});
         machine.fakeMemory.statusEx.ullTotalPhys = 512ull << 20;
     }
+    // Fonts of the screen, and the paging settings of SYSTEM.INI (read on 95/98/Me).
+    machine.fakeFonts.families = {{"Arial", platform::kTrueTypeFontType}, {"System", platform::kRasterFontType}};
+    machine.fakeProfile.Set("SYSTEM.INI", "386Enh", "PagingDrive", "D:");
+    machine.fakeProfile.Set("SYSTEM.INI", "386Enh", "MinPagingFileSize", "20480");
     // The firmware tables where each family reads them: the first megabyte or the reader program.
     const std::string dump = ReadText(std::string(FND_TESTDATA_DIR) + "/smbios/" + c.smbios);
     ASSERT_GT(dump.size(), 0x20u);
@@ -328,6 +333,7 @@ TEST_P(CaptureMachine, ReplaysWithTheSameAnswers) {
     EXPECT_EQ(live.find("CPUDesc BSTR = \"\""), std::string::npos) << live;
     EXPECT_EQ(live.find("make BSTR = \"\""), std::string::npos) << live;
     EXPECT_EQ(live.find("RAM short = 0"), std::string::npos) << live;
+    EXPECT_EQ(live.find("NumFonts short = 0"), std::string::npos) << live;
     EXPECT_TRUE(replay.missing().empty()) << replay.missing().front();
     // What the component never read is not in the capture: the devices' keys were not walked.
     EXPECT_EQ(read.Find("registry")->data.find("DriverDate"), std::string::npos);
@@ -371,6 +377,15 @@ TEST(CaptureReplay, WhatTheCaptureLacksAnswersAbsentAndIsListed) {
     EXPECT_TRUE(listed("registry key HKEY_LOCAL_MACHINE\\"));
     // The computer's name answers as a machine that cannot tell it.
     EXPECT_NE(Answers(values).find("comp_name BSTR = \"\""), std::string::npos);
+    // The Windows 95 machine's paging settings come from its SYSTEM.INI through the capture.
+    {
+        fake::FakeMachine win95;
+        Build(win95, kMachines[0]);
+        sim::Recorder r95(win95);
+        const std::string live = Answers(fndreplay::GatherNative(r95.machine()));
+        EXPECT_NE(live.find("PagingDrive BSTR = \"D:\""), std::string::npos) << live;
+        EXPECT_NE(live.find("MinPagingFileSize long = 20480"), std::string::npos) << live;
+    }
     EXPECT_FALSE(replay.notCaptured().empty());
 }
 
