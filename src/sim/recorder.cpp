@@ -106,8 +106,26 @@ public:
     long RegQueryValueExA(platform::Handle key, const char* name, std::uint32_t* type, std::uint8_t* data,
                           std::uint32_t* size) override {
         const std::string path = paths_.PathOf(key);
-        if (!path.empty()) Remember(key, path, name ? name : "");
-        return inner_.RegQueryValueExA(key, name, type, data, size);
+        std::uint32_t ownType = 0;
+        std::uint32_t* typeOut = type ? type : &ownType;
+        const long result = inner_.RegQueryValueExA(key, name, typeOut, data, size);
+        if (path.empty()) return result;
+        const std::string valueName = name ? name : "";
+        RecordedKey& k = KeyAt(keys, path);
+        k.exists = true;
+        if (HasValue(k, valueName)) return result;
+        if (result == platform::kErrorFileNotFound) {
+            k.absentValues.push_back(valueName);
+        } else if (result == platform::kErrorSuccess && data && size) {
+            // What the caller itself read.
+            k.values.push_back({valueName, *typeOut, std::vector<std::uint8_t>(data, data + *size)});
+        } else if (result == platform::kErrorSuccess && !data && !IsStatistic(path)) {
+            // Only the size was asked (a test that the value is there): the value is kept whole,
+            // so the replay finds it too. The statistics of 95/98/Me move on with every read and
+            // are not read a second time.
+            Remember(key, path, valueName);
+        }
+        return result;
     }
 
     long RegEnumKeyExA(platform::Handle key, std::uint32_t index, char* name, std::uint32_t* chars) override {
@@ -130,11 +148,11 @@ public:
     }
 
 private:
+    static bool IsStatistic(const std::string& path) { return UpperPath(path).rfind("HKEY_DYN_DATA\\PERFSTATS", 0) == 0; }
+
     // Reads the whole value once, with buffers of the recorder's own.
     void Remember(platform::Handle key, const std::string& path, const std::string& name) {
         RecordedKey& k = KeyAt(keys, path);
-        k.exists = true;
-        if (HasValue(k, name)) return;
         const char* asked = name.empty() ? nullptr : name.c_str();
         std::uint32_t type = 0, size = 0;
         long result = inner_.RegQueryValueExA(key, asked, &type, nullptr, &size);
@@ -732,13 +750,13 @@ capture::Capture Recorder::Capture(const std::vector<std::pair<std::string, std:
     capture::Capture c;
     c.info = info;
     std::vector<std::string> notCaptured;
+    // The areas recorded here; every other area the machine has is named as not captured.
+    static const std::set<std::string> recorded = {"registry",  "processor", "version",   "system",
+                                                   "computerName", "processes", "tempFiles", "lowMemory",
+                                                   "libraries", "memory",    "paths",     "profile",
+                                                   "fonts"};
 #define FND_NOT_RECORDED(area) \
-    if (inner_.area && std::string(#area) != "registry" && std::string(#area) != "processor" && \
-        std::string(#area) != "version" && std::string(#area) != "system" && std::string(#area) != "computerName" && \
-        std::string(#area) != "processes" && std::string(#area) != "tempFiles" && std::string(#area) != "lowMemory" && \
-        std::string(#area) != "libraries" && std::string(#area) != "memory" && std::string(#area) != "paths" && \
-        std::string(#area) != "profile" && std::string(#area) != "fonts") \
-        notCaptured.push_back(AreaKind(#area));
+    if (inner_.area && !recorded.count(#area)) notCaptured.push_back(AreaKind(#area));
     FND_MACHINE_AREAS(FND_NOT_RECORDED)
 #undef FND_NOT_RECORDED
     if (areas_->registry) {

@@ -12,7 +12,9 @@
 // that 95/98/Me read. The other areas pass through unrecorded and the
 // capture's index names them as not captured. Nothing is recorded that the gathering did not
 // ask for, except that a walk of a key's subkeys or values is recorded whole, and a value
-// whose size alone was asked is recorded with its data.
+// whose size alone was asked is recorded with its data (but for the statistics of 95/98/Me
+// under HKEY_DYN_DATA\PerfStats, which move on with every read and are never read twice).
+// The recorder is not locked: the gathering it records runs on one thread.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "capture/archive.h"
@@ -387,6 +388,33 @@ TEST(CaptureReplay, WhatTheCaptureLacksAnswersAbsentAndIsListed) {
         EXPECT_NE(live.find("MinPagingFileSize long = 20480"), std::string::npos) << live;
     }
     EXPECT_FALSE(replay.notCaptured().empty());
+}
+
+// A value whose size alone is asked is kept whole, so the replay finds it; a statistic of
+// 95/98/Me moves on with each read and is read no more often than the gathering reads it.
+TEST(CaptureRecorder, SizeOnlyQueriesKeepTheValueButNeverReadAStatisticTwice) {
+    fake::FakeMachine m;
+    m.fakeRegistry.SetDword("HKEY_LOCAL_MACHINE\\Software\\X", "Here", 7);
+    m.fakeRegistry.SetDword("HKEY_DYN_DATA\\PerfStats\\StatData", "KERNEL\\CPUUsage", 5);
+    int statisticReads = 0;
+    m.fakeRegistry.onQuery = [&](const std::string& path, const std::string&) {
+        if (path.find("PerfStats") != std::string::npos) ++statisticReads;
+    };
+    sim::Recorder recorder(m);
+    platform::Registry& reg = *recorder.machine().registry;
+    for (const auto& [root, key, name] : {std::tuple{platform::kHkeyLocalMachine, "Software\\X", "Here"},
+                                          std::tuple{platform::kHkeyDynData, "PerfStats\\StatData", "KERNEL\\CPUUsage"}}) {
+        platform::Handle h = 0;
+        ASSERT_EQ(reg.RegOpenKeyExA(root, key, platform::kKeyRead, &h), platform::kErrorSuccess);
+        std::uint32_t size = 0;
+        EXPECT_EQ(reg.RegQueryValueExA(h, name, nullptr, nullptr, &size), platform::kErrorSuccess);
+        EXPECT_EQ(size, 4u);
+        reg.RegCloseKey(h);
+    }
+    EXPECT_EQ(statisticReads, 1);
+    const auto& keys = recorder.registryKeys();
+    ASSERT_EQ(keys.at("HKEY_LOCAL_MACHINE\\SOFTWARE\\X").values.size(), 1u);
+    EXPECT_TRUE(keys.at("HKEY_DYN_DATA\\PERFSTATS\\STATDATA").values.empty());
 }
 
 TEST(CaptureRecorder, RegistryTextKeepsEveryValueType) {
