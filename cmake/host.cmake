@@ -5,14 +5,16 @@ find_package(GTest REQUIRED)
 # The native replay of a capture (build/host/fndreplay) and its gathering.
 include(${CMAKE_SOURCE_DIR}/tools/fndreplay/host.cmake)
 
-# The report program's analysis (summary, findings, comparison) is portable and tested here too.
-add_library(fndreport_analysis STATIC ${CMAKE_SOURCE_DIR}/tools/fndreport/analysis.cpp
-  ${CMAKE_SOURCE_DIR}/tools/fndreport/json_value.cpp)
-target_include_directories(fndreport_analysis PUBLIC ${CMAKE_SOURCE_DIR}/tools)
+# The report program's document, its jobs (summary, findings, comparison) and its writers are
+# portable and tested here too.
+include(${CMAKE_SOURCE_DIR}/tools/fndreport/sources.cmake)
+add_library(fndreport_portable STATIC ${FNDREPORT_PORTABLE_SOURCES})
+target_include_directories(fndreport_portable PUBLIC ${CMAKE_SOURCE_DIR}/tools)
+target_include_directories(fndreport_portable SYSTEM PUBLIC ${FND_NLOHMANN_INCLUDE})
 
 file(GLOB_RECURSE FND_UNIT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
 add_executable(fnd_unit_tests ${FND_UNIT_SOURCES})
-target_link_libraries(fnd_unit_tests PRIVATE fndsim fndreplay_gather fndreport_analysis GTest::gtest GTest::gtest_main)
+target_link_libraries(fnd_unit_tests PRIVATE fndsim fndreplay_gather fndreport_portable GTest::gtest GTest::gtest_main)
 target_include_directories(fnd_unit_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_compile_definitions(fnd_unit_tests PRIVATE
   FND_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/cpu/host_processor.h"
+#include "cpu/cpu_facts.h"
 #include "cpu/cpuid_record.h"
 #include "cpu/dhrystone.h"
 #include "cpu/identify.h"
@@ -33,6 +34,10 @@ int Decode(std::uint32_t systemType) {
     const fnd::cpu::CpuIdRecord record = fnd::cpu::BuildCpuIdRecord(&cpu);
     for (const char* item : {"FullName", "L1Cache", "L2Cache", "L3Cache", "Cpuid1"})
         std::printf("CpuInfo.%s=%s\n", item, fnd::cpu::CpuInfoItem(record, &cpu, item).c_str());
+    const fnd::cpu::CpuFacts facts = fnd::cpu::DecodeCpuFacts(fnd::cpu::ReadCpuidLeaves(&cpu));
+    for (const char* item : {"Brand", "Family", "Model", "Stepping", "Cores", "Threads", "CacheL1Data", "CacheL1Code",
+                             "CacheL2", "CacheL3", "Hypervisor", "Features"})
+        std::printf("CpuInfo.%s=%s\n", item, fnd::cpu::CpuFactItem(facts, item).c_str());
     return 0;
 }
 

@@ -43,6 +43,17 @@ public:
         return r;
     }
 
+    platform::CpuidRegisters CpuidCount(std::uint32_t leaf, std::uint32_t subleaf) override {
+        platform::CpuidRegisters r;
+#if defined(__x86_64__)
+        asm volatile("cpuid" : "=a"(r.eax), "=b"(r.ebx), "=c"(r.ecx), "=d"(r.edx) : "a"(leaf), "c"(subleaf));
+#else
+        (void)leaf;
+        (void)subleaf;
+#endif
+        return r;
+    }
+
     std::uint64_t ReadTimeStampCounter() override {
 #if defined(__x86_64__)
         std::uint32_t low = 0, high = 0;

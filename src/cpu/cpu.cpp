@@ -1,14 +1,18 @@
 #include "cpu/cpu.h"
 
 #include <cstring>
+#include <vector>
 
 #include "cpu/clock.h"
+#include "cpu/cpu_facts.h"
 #include "cpu/cpuid_record.h"
 #include "cpu/dhrystone.h"
 #include "cpu/identify.h"
 #include "cpu/load.h"
 #include "frame/registry.h"
+#include "platform/libraries.h"
 #include "platform/machine.h"
+#include "platform/memory.h"
 #include "platform/system_info.h"
 #include "platform/types.h"
 #include "smbios/smbios.h"
@@ -33,6 +37,27 @@ std::uint32_t RegistryMhz(platform::Machine& machine) {
     std::uint32_t value = 0;
     RegGetDword(machine, platform::kHkeyLocalMachine, kCentralProcessorKey, kMhzValue, &value, 0);
     return value;
+}
+
+// Cores per package as Windows counts them (GetLogicalProcessorInformation): what a hybrid
+// processor's own leaves do not tell. 0 where the entry point is missing or says nothing.
+int SystemCoresPerPackage(platform::Machine& machine) {
+    if (!machine.libraries || !machine.system) return 0;
+    platform::Libraries& libraries = *machine.libraries;
+    const platform::Handle kernel32 = libraries.LoadLibraryA(platform::kKernel32Library);
+    if (kernel32 == 0) return 0;
+    const platform::ProcAddress proc =
+        libraries.GetProcAddress(kernel32, platform::kGetLogicalProcessorInformationName);
+    std::vector<platform::LogicalProcessorRecord> records;
+    int cores = 0, packages = 0;
+    if (proc != 0 && machine.system->GetLogicalProcessorInformation(proc, &records)) {
+        for (const platform::LogicalProcessorRecord& record : records) {
+            if (record.relationship == platform::kRelationProcessorCore) ++cores;
+            if (record.relationship == platform::kRelationProcessorPackage) ++packages;
+        }
+    }
+    libraries.FreeLibrary(kernel32);
+    return cores / (packages > 0 ? packages : 1);
 }
 
 }  // namespace
@@ -99,6 +124,15 @@ std::int16_t CpuProbe::L2Cache() { return CacheSize(kit_, smbios_, 2); }
 
 std::string CpuProbe::CpuInfo(const char* item) {
     platform::Machine& machine = kit_.machine();
+    if (IsCpuFactItem(item)) {
+        CpuFactsState& facts = machine.Shared<CpuFactsState>();
+        if (!facts.built) {
+            facts.built = true;
+            facts.facts = DecodeCpuFacts(ReadCpuidLeaves(machine.processor));
+            if (facts.facts.hybrid && facts.facts.cores == 0) facts.facts.cores = SystemCoresPerPackage(machine);
+        }
+        return CpuFactItem(facts.facts, item);
+    }
     CpuIdRecordState& state = machine.Shared<CpuIdRecordState>();
     if (!state.built) {
         state.built = true;

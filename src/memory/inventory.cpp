@@ -129,7 +129,10 @@ void VisitDevice(InventoryState& state, const std::uint8_t* s) {
     ++state.slots;
     ++state.deviceCounter;
     const std::uint16_t size = Word(s, 12);
-    SetText(state, Indexed("MemoryDevice", n, "Size"), Decimal(static_cast<std::int16_t>(size)));
+    // A module of 32 GB or more says so in its extended size: the size in MB follows it.
+    const std::uint32_t extendedMb = ExtendedDeviceSizeMb(s);
+    SetText(state, Indexed("MemoryDevice", n, "Size"),
+            extendedMb != 0 ? Decimal(static_cast<long>(extendedMb)) : Decimal(static_cast<std::int16_t>(size)));
     SetString(state, Indexed("MemoryDevice", n, "DeviceLocator"), s, 16);
     SetString(state, Indexed("MemoryDevice", n, "BankLocator"), s, 17);
     if (size == 0) {

@@ -54,6 +54,14 @@ void UploadBurst(void* context) {
     }
 }
 
+// Closes the remote file. WinINet returns from that close when the server has sent its
+// transfer-complete reply, that is when it has read everything written.
+void CloseRemoteFile(void* context) {
+    auto* burst = static_cast<BurstContext*>(context);
+    burst->network->InternetCloseHandle(burst->state->file);
+    burst->state->file = 0;
+}
+
 void HexText(int value, std::string& out) {
     static constexpr char kDigits[] = "0123456789abcdef";
     char buffer[8];
@@ -173,12 +181,14 @@ std::int16_t UpBandwidth(ProbeKit& kit, const UploadServer& server) {
         blocks += kBlocksPerBurst;
         ++bursts;
     }
+    // The timed span ends when the server has what was written: the writes hand the blocks to
+    // the network stack, whose buffers hold megabytes, and closing the file waits for the
+    // server's transfer-complete reply.
+    seconds += kit.TimeCall(CloseRemoteFile, &burst);
     report.blocks = blocks;
     report.bursts = bursts;
     report.seconds = seconds;
 
-    network.InternetCloseHandle(state.file);
-    state.file = 0;
     network.FtpDeleteFileA(state.connection, report.fileName.c_str());
     CloseConnection(network, state);
 

@@ -24,6 +24,10 @@ public:
     // CPUID with EAX = leaf (and ECX = 0). Also serialises the instruction stream.
     virtual CpuidRegisters Cpuid(std::uint32_t leaf) = 0;
 
+    // CPUID with EAX = leaf and ECX = subleaf (the cache, topology and feature leaves that
+    // have sub-leaves).
+    virtual CpuidRegisters CpuidCount(std::uint32_t leaf, std::uint32_t subleaf) = 0;
+
     // RDTSC: the 64-bit time-stamp counter.
     virtual std::uint64_t ReadTimeStampCounter() = 0;
 

@@ -1,11 +1,31 @@
-// System information (kernel32 GetSystemInfo).
+// System information (kernel32 GetSystemInfo, and GetNativeSystemInfo through its address).
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "platform/libraries.h"
 
 namespace fnd::platform {
 
 // Processor types reported in SYSTEM_INFO.dwProcessorType.
+constexpr const char* kGetNativeSystemInfoName = "GetNativeSystemInfo";
+constexpr const char* kGetLogicalProcessorInformationName = "GetLogicalProcessorInformation";
+
+// SYSTEM_LOGICAL_PROCESSOR_INFORMATION, as far as it is used: the logical processors a record
+// covers and what it describes (LOGICAL_PROCESSOR_RELATIONSHIP).
+constexpr std::uint32_t kRelationProcessorCore = 0;
+constexpr std::uint32_t kRelationProcessorPackage = 3;
+struct LogicalProcessorRecord {
+    std::uintptr_t processorMask = 0;
+    std::uint32_t relationship = 0;
+};
+
+// SYSTEM_INFO.wProcessorArchitecture values.
+constexpr std::uint16_t kProcessorArchitectureIntel = 0;
+constexpr std::uint16_t kProcessorArchitectureAmd64 = 9;
+constexpr std::uint16_t kProcessorArchitectureArm64 = 12;
+
 constexpr std::uint32_t kProcessorIntel386 = 386;
 constexpr std::uint32_t kProcessorIntel486 = 486;
 constexpr std::uint32_t kProcessorIntelPentium = 586;
@@ -31,6 +51,15 @@ public:
 
     // GetSystemInfo(&info). Never fails.
     virtual void GetSystemInfo(SystemInfo* info) = 0;
+
+    // GetNativeSystemInfo(&info) through `proc` (kernel32, Windows XP and later): the system
+    // information of the machine, not of the WOW64 process. False when `proc` is 0 (not called).
+    virtual bool GetNativeSystemInfo(ProcAddress proc, SystemInfo* info) = 0;
+
+    // GetLogicalProcessorInformation through `proc` (kernel32, Windows XP SP3 and later): one
+    // record per processor core, cache, NUMA node and package of the processor group. False
+    // when `proc` is 0 (not called) or the call fails.
+    virtual bool GetLogicalProcessorInformation(ProcAddress proc, std::vector<LogicalProcessorRecord>* records) = 0;
 };
 
 }  // namespace fnd::platform

@@ -160,12 +160,16 @@ bool ParseRegistryFacts(const std::string& text, RegistryFacts* out, std::string
     return true;
 }
 
-std::string CpuidDumpText(const std::map<std::uint32_t, platform::CpuidRegisters>& leaves) {
+std::string CpuidDumpText(const std::map<std::uint32_t, platform::CpuidRegisters>& leaves,
+                          const std::map<std::pair<std::uint32_t, std::uint32_t>, platform::CpuidRegisters>& subleaves) {
+    std::map<std::pair<std::uint32_t, std::uint32_t>, platform::CpuidRegisters> all(subleaves.begin(), subleaves.end());
+    for (const auto& leaf : leaves) all[{leaf.first, 0}] = leaf.second;
     std::string out = "CPU 0:\n";
-    for (const auto& leaf : leaves) {
+    for (const auto& leaf : all) {
         char line[128];
-        std::snprintf(line, sizeof line, "   0x%08x 0x00: eax=0x%08x ebx=0x%08x ecx=0x%08x edx=0x%08x\n", leaf.first,
-                      leaf.second.eax, leaf.second.ebx, leaf.second.ecx, leaf.second.edx);
+        std::snprintf(line, sizeof line, "   0x%08x 0x%02x: eax=0x%08x ebx=0x%08x ecx=0x%08x edx=0x%08x\n",
+                      leaf.first.first, leaf.first.second, leaf.second.eax, leaf.second.ebx, leaf.second.ecx,
+                      leaf.second.edx);
         out += line;
     }
     return out;
@@ -197,6 +201,59 @@ std::string VersionText(bool haveVersion, std::uint32_t version, int plain, int 
     return out;
 }
 
+std::string VersionExtrasText(const VersionExtras& x) {
+    std::string out;
+    if (x.rtl >= 0) out += std::string("rtl ") + (x.rtl ? "yes" : "no") + "\n";
+    if (x.rtl == 1) {
+        const platform::OsVersionInfo& i = x.trueInfo;
+        out += "rtl-major " + std::to_string(i.dwMajorVersion) + "\n";
+        out += "rtl-minor " + std::to_string(i.dwMinorVersion) + "\n";
+        out += "rtl-build " + std::to_string(i.dwBuildNumber) + "\n";
+        out += "rtl-platform " + std::to_string(i.dwPlatformId) + "\n";
+        std::string csd(i.szCSDVersion, strnlen(i.szCSDVersion, sizeof i.szCSDVersion));
+        for (char& c : csd) {
+            if (c == '\n' || c == '\r') c = ' ';
+        }
+        out += "rtl-csd " + csd + "\n";
+        out += "rtl-sp-major " + std::to_string(i.wServicePackMajor) + "\n";
+        out += "rtl-sp-minor " + std::to_string(i.wServicePackMinor) + "\n";
+        out += "rtl-suite " + Hex(i.wSuiteMask) + "\n";
+        out += "rtl-product " + std::to_string(i.wProductType) + "\n";
+    }
+    if (x.wow64 >= 0) out += std::string("wow64 ") + (x.wow64 ? "yes" : "no") + "\n";
+    if (x.wow64 == 1) {
+        out += "wow64-process " + Hex(x.processMachine) + "\n";
+        out += "wow64-native " + Hex(x.nativeMachine) + "\n";
+    }
+    return out;
+}
+
+bool ParseVersionExtras(const std::string& text, VersionExtras* out, std::string* error) {
+    std::map<std::string, std::string> v;
+    if (!KeyValues(text, "version", &v, error)) return false;
+    VersionExtras x;
+    x.rtl = Tristate(v, "rtl");
+    x.wow64 = Tristate(v, "wow64");
+    if (x.rtl == -2 || x.wow64 == -2) return Fail(error, "version: \"rtl\" and \"wow64\" are yes or no");
+    platform::OsVersionInfo& i = x.trueInfo;
+    const char* w = "version";
+    if (!Field(v, "rtl-major", w, &i.dwMajorVersion, error) || !Field(v, "rtl-minor", w, &i.dwMinorVersion, error) ||
+        !Field(v, "rtl-build", w, &i.dwBuildNumber, error) || !Field(v, "rtl-platform", w, &i.dwPlatformId, error) ||
+        !Field(v, "rtl-sp-major", w, &i.wServicePackMajor, error) ||
+        !Field(v, "rtl-sp-minor", w, &i.wServicePackMinor, error) || !Field(v, "rtl-suite", w, &i.wSuiteMask, error) ||
+        !Field(v, "rtl-product", w, &i.wProductType, error) || !Field(v, "wow64-process", w, &x.processMachine, error) ||
+        !Field(v, "wow64-native", w, &x.nativeMachine, error)) {
+        return false;
+    }
+    auto csd = v.find("rtl-csd");
+    if (csd != v.end()) {
+        if (csd->second.size() >= sizeof i.szCSDVersion) return Fail(error, "version: \"rtl-csd\" is longer than 127 characters");
+        std::memcpy(i.szCSDVersion, csd->second.data(), csd->second.size());
+    }
+    *out = x;
+    return true;
+}
+
 bool ParseVersionText(const std::string& text, VersionFacts* out, std::string* error) {
     std::map<std::string, std::string> v;
     if (!KeyValues(text, "version", &v, error)) return false;
@@ -224,8 +281,51 @@ bool ParseVersionText(const std::string& text, VersionFacts* out, std::string* e
     return true;
 }
 
-std::string SystemInfoText(const platform::SystemInfo& info) {
+std::string SystemExtrasText(const SystemExtras& x) {
     std::string out;
+    if (x.native >= 0) out += std::string("native ") + (x.native ? "yes" : "no") + "\n";
+    if (x.native == 1) out += "native-architecture " + std::to_string(x.nativeArchitecture) + "\n";
+    if (x.logical >= 0) out += std::string("logical ") + (x.logical ? "yes" : "no") + "\n";
+    for (const auto& r : x.logicalProcessors) {
+        out += "logical-processor " + Hex(r.processorMask) + " " + std::to_string(r.relationship) + "\n";
+    }
+    return out;
+}
+
+bool ParseSystemExtras(const std::string& text, SystemExtras* out, std::string* error) {
+    SystemExtras x;
+    std::string rest;
+    int n = 0;
+    for (const std::string& line : Lines(text)) {
+        ++n;
+        if (line.rfind("logical-processor ", 0) != 0) {
+            rest += line + "\n";
+            continue;
+        }
+        const std::string value = line.substr(18);
+        const std::size_t space = value.find(' ');
+        std::uint64_t mask = 0, relationship = 0;
+        if (space == std::string::npos || !Number(value.substr(0, space), &mask) ||
+            !Number(value.substr(space + 1), &relationship) || mask > static_cast<std::uintptr_t>(-1) ||
+            relationship > 0xFFFFFFFFu) {
+            return Fail(error, "system line " + std::to_string(n) + " is not \"logical-processor MASK RELATIONSHIP\"");
+        }
+        if (x.logicalProcessors.size() >= 4096) return Fail(error, "system: too many logical processor records");
+        x.logicalProcessors.push_back({static_cast<std::uintptr_t>(mask), static_cast<std::uint32_t>(relationship)});
+    }
+    std::map<std::string, std::string> v;
+    if (!KeyValues(rest, "system", &v, error)) return false;
+    x.native = Tristate(v, "native");
+    x.logical = Tristate(v, "logical");
+    if (x.native == -2 || x.logical == -2) return Fail(error, "system: \"native\" and \"logical\" are yes or no");
+    if (!Field(v, "native-architecture", "system", &x.nativeArchitecture, error)) return false;
+    *out = x;
+    return true;
+}
+
+std::string SystemInfoText(const platform::SystemInfo& info, bool asked) {
+    std::string out;
+    if (!asked) return out;
     out += "architecture " + std::to_string(info.wProcessorArchitecture) + "\n";
     out += "reserved " + std::to_string(info.wReserved) + "\n";
     out += "page-size " + std::to_string(info.dwPageSize) + "\n";
@@ -242,7 +342,11 @@ std::string SystemInfoText(const platform::SystemInfo& info) {
 
 bool ParseSystemInfoText(const std::string& text, platform::SystemInfo* out, std::string* error) {
     std::map<std::string, std::string> v;
-    if (!KeyValues(text, "system", &v, error)) return false;
+    std::string own;
+    for (const std::string& line : Lines(text)) {
+        if (line.rfind("logical-processor ", 0) != 0) own += line + "\n";
+    }
+    if (!KeyValues(own, "system", &v, error)) return false;
     platform::SystemInfo i;
     const char* w = "system";
     if (!Field(v, "architecture", w, &i.wProcessorArchitecture, error) || !Field(v, "reserved", w, &i.wReserved, error) ||

@@ -28,7 +28,9 @@ struct RegistryFacts {
 bool ParseRegistryFacts(const std::string& text, RegistryFacts* out, std::string* error);
 
 // The leaves as "CPU 0:" and "   0xLEAF 0x00: eax=0x... ebx=0x... ecx=0x... edx=0x..." lines.
-std::string CpuidDumpText(const std::map<std::uint32_t, platform::CpuidRegisters>& leaves);
+// Sub-leaves above 0 follow their leaf with their own number.
+std::string CpuidDumpText(const std::map<std::uint32_t, platform::CpuidRegisters>& leaves,
+                          const std::map<std::pair<std::uint32_t, std::uint32_t>, platform::CpuidRegisters>& subleaves = {});
 
 struct VersionFacts {
     bool haveVersion = false;
@@ -39,8 +41,16 @@ struct VersionFacts {
 std::string VersionText(bool haveVersion, std::uint32_t version, int plain, int extended,
                         const platform::OsVersionInfo& info);
 bool ParseVersionText(const std::string& text, VersionFacts* out, std::string* error);
+// "rtl yes|no" with "rtl-major" ... "rtl-product", and "wow64 yes|no" with "wow64-process" and
+// "wow64-native" (image file machine numbers), in the same entry.
+std::string VersionExtrasText(const VersionExtras& extras);
+bool ParseVersionExtras(const std::string& text, VersionExtras* out, std::string* error);
 
-std::string SystemInfoText(const platform::SystemInfo& info);
+std::string SystemInfoText(const platform::SystemInfo& info, bool asked = true);
+// "native yes|no" with "native-architecture", "logical yes|no" with lines
+// "logical-processor MASK RELATIONSHIP", in the same entry.
+std::string SystemExtrasText(const SystemExtras& extras);
+bool ParseSystemExtras(const std::string& text, SystemExtras* out, std::string* error);
 bool ParseSystemInfoText(const std::string& text, platform::SystemInfo* out, std::string* error);
 
 // Lines "module NAME", "absent-module NAME", "export MODULE<TAB>ENTRY", "absent-export

@@ -168,6 +168,12 @@ bool FakeNetwork::FtpDeleteFileA(platform::Handle connection, const char* name) 
 }
 
 bool FakeNetwork::InternetCloseHandle(platform::Handle handle) {
+    bool file = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        file = Is(handle, Kind::File);
+    }
+    if (file && closeFile) closeFile();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!handles_.erase(handle)) return false;

@@ -48,6 +48,9 @@ public:
     // Decides each write (index from 0 over the whole test): the bytes it wrote, or false
     // for a failed call. Null: every write writes everything.
     std::function<bool(std::uint32_t index, std::uint32_t size, std::uint32_t* written)> write;
+    // Runs while the remote file is being closed (the close returns when the server has read
+    // everything and sent its transfer-complete reply). Null: the close returns at once.
+    std::function<void()> closeFile;
 
     // What was asked.
     struct Open {

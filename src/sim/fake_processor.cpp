@@ -51,7 +51,11 @@ bool FakeProcessor::LoadDump(const std::string& text) {
         unsigned leaf = 0, sub = 0, a = 0, b = 0, c = 0, d = 0;
         if (std::sscanf(line.c_str(), " 0x%x 0x%x: eax=0x%x ebx=0x%x ecx=0x%x edx=0x%x", &leaf, &sub, &a, &b, &c,
                         &d) == 6) {
-            if (sub != 0 || leaves.count(leaf)) continue;
+            if (sub != 0) {
+                subleaves.emplace(std::make_pair(leaf, sub), platform::CpuidRegisters{a, b, c, d});
+                continue;
+            }
+            if (leaves.count(leaf)) continue;
             leaves[leaf] = platform::CpuidRegisters{a, b, c, d};
             any = true;
         }
@@ -63,6 +67,13 @@ platform::CpuidRegisters FakeProcessor::Cpuid(std::uint32_t leaf) {
     cpuidCalls.push_back(leaf);
     auto it = leaves.find(leaf);
     return it == leaves.end() ? platform::CpuidRegisters{} : it->second;
+}
+
+platform::CpuidRegisters FakeProcessor::CpuidCount(std::uint32_t leaf, std::uint32_t subleaf) {
+    if (subleaf == 0) return Cpuid(leaf);
+    cpuidCalls.push_back(leaf);
+    auto it = subleaves.find({leaf, subleaf});
+    return it == subleaves.end() ? platform::CpuidRegisters{} : it->second;
 }
 
 std::uint64_t FakeProcessor::ReadTimeStampCounter() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/processor.h"
@@ -19,6 +20,8 @@ public:
     bool hasCpuid = true;
     // Leaf → registers. A leaf not in the table answers zeros.
     std::map<std::uint32_t, platform::CpuidRegisters> leaves;
+    // Sub-leaves above 0, by (leaf, sub-leaf); sub-leaf 0 is `leaves`.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, platform::CpuidRegisters> subleaves;
 
     // Time-stamp counter readings in order; after the last one the last value repeats.
     // Empty: the counter reads 0.
@@ -38,11 +41,13 @@ public:
                         std::uint32_t edx);
 
     // Fills the leaves from a register dump in the "0xLEAF 0xSUB: eax=.. ebx=.. ecx=.. edx=.."
-    // layout (first processor only, sub-leaf 0). False when no line could be read.
+    // layout (first processor only; sub-leaves above 0 into `subleaves`). False when no line
+    // could be read.
     bool LoadDump(const std::string& text);
 
     bool CpuidAvailable() override { return hasCpuid; }
     platform::CpuidRegisters Cpuid(std::uint32_t leaf) override;
+    platform::CpuidRegisters CpuidCount(std::uint32_t leaf, std::uint32_t subleaf) override;
     std::uint64_t ReadTimeStampCounter() override;
     void DivideLoop(std::uint32_t passes) override;
 };
@@ -57,7 +62,23 @@ public:
         info.dwAllocationGranularity = 65536;
     }
     platform::SystemInfo info;
+    // What GetNativeSystemInfo answers: `info` with this architecture.
+    std::uint16_t nativeArchitecture = platform::kProcessorArchitectureIntel;
     void GetSystemInfo(platform::SystemInfo* out) override { *out = info; }
+    // What GetLogicalProcessorInformation answers.
+    std::vector<platform::LogicalProcessorRecord> logicalProcessors;
+    bool GetLogicalProcessorInformation(platform::ProcAddress proc,
+                                        std::vector<platform::LogicalProcessorRecord>* records) override {
+        if (proc == 0) return false;
+        *records = logicalProcessors;
+        return true;
+    }
+    bool GetNativeSystemInfo(platform::ProcAddress proc, platform::SystemInfo* out) override {
+        if (proc == 0) return false;
+        *out = info;
+        out->wProcessorArchitecture = nativeArchitecture;
+        return true;
+    }
 };
 
 }  // namespace fnd::fake

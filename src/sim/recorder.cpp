@@ -242,9 +242,19 @@ public:
         available = yes ? 1 : 0;
         return yes;
     }
+    std::map<std::pair<std::uint32_t, std::uint32_t>, platform::CpuidRegisters> subleaves;  // sub-leaf above 0
     platform::CpuidRegisters Cpuid(std::uint32_t leaf) override {
         const platform::CpuidRegisters r = inner_.Cpuid(leaf);
         leaves.emplace(leaf, r);
+        return r;
+    }
+    platform::CpuidRegisters CpuidCount(std::uint32_t leaf, std::uint32_t subleaf) override {
+        const platform::CpuidRegisters r = inner_.CpuidCount(leaf, subleaf);
+        if (subleaf == 0) {
+            leaves.emplace(leaf, r);
+        } else {
+            subleaves.emplace(std::make_pair(leaf, subleaf), r);
+        }
         return r;
     }
     std::uint64_t ReadTimeStampCounter() override { return inner_.ReadTimeStampCounter(); }
@@ -266,6 +276,26 @@ public:
         version = inner_.GetVersion();
         haveVersion = true;
         return version;
+    }
+    VersionExtras extras;
+    bool RtlGetVersion(platform::ProcAddress proc, platform::OsVersionInfo* out) override {
+        const bool ok = inner_.RtlGetVersion(proc, out);
+        if (proc != 0 && extras.rtl < 0) {
+            extras.rtl = ok ? 1 : 0;
+            if (ok) extras.trueInfo = *out;
+        }
+        return ok;
+    }
+    bool IsWow64Process2(platform::ProcAddress proc, std::uint16_t* processMachine, std::uint16_t* nativeMachine) override {
+        const bool ok = inner_.IsWow64Process2(proc, processMachine, nativeMachine);
+        if (proc != 0 && extras.wow64 < 0) {
+            extras.wow64 = ok ? 1 : 0;
+            if (ok) {
+                extras.processMachine = *processMachine;
+                extras.nativeMachine = *nativeMachine;
+            }
+        }
+        return ok;
     }
     bool GetVersionExA(platform::OsVersionInfo* out, bool ext) override {
         const bool ok = inner_.GetVersionExA(out, ext);
@@ -296,10 +326,28 @@ public:
     explicit RecordingSystem(platform::System& inner) : inner_(inner) {}
     bool asked = false;
     platform::SystemInfo info;
+    SystemExtras extras;
     void GetSystemInfo(platform::SystemInfo* out) override {
         inner_.GetSystemInfo(out);
         info = *out;
         asked = true;
+    }
+    bool GetNativeSystemInfo(platform::ProcAddress proc, platform::SystemInfo* out) override {
+        const bool ok = inner_.GetNativeSystemInfo(proc, out);
+        if (proc != 0 && extras.native < 0) {
+            extras.native = ok ? 1 : 0;
+            if (ok) extras.nativeArchitecture = out->wProcessorArchitecture;
+        }
+        return ok;
+    }
+    bool GetLogicalProcessorInformation(platform::ProcAddress proc,
+                                        std::vector<platform::LogicalProcessorRecord>* records) override {
+        const bool ok = inner_.GetLogicalProcessorInformation(proc, records);
+        if (proc != 0 && extras.logical < 0) {
+            extras.logical = ok ? 1 : 0;
+            if (ok) extras.logicalProcessors = *records;
+        }
+        return ok;
     }
 
 private:
@@ -766,13 +814,19 @@ capture::Capture Recorder::Capture(const std::vector<std::pair<std::string, std:
     }
     if (areas_->processor && areas_->processor->available >= 0) {
         c.info.emplace_back("cpuid-instruction", areas_->processor->available ? "yes" : "no");
-        if (areas_->processor->available) c.Add("cpuid.txt", "cpuid", CpuidDumpText(areas_->processor->leaves));
+        if (areas_->processor->available) {
+            c.Add("cpuid.txt", "cpuid", CpuidDumpText(areas_->processor->leaves, areas_->processor->subleaves));
+        }
     }
-    if (areas_->version && (areas_->version->haveVersion || areas_->version->plain >= 0 || areas_->version->extended >= 0)) {
+    if (areas_->version && (areas_->version->haveVersion || areas_->version->plain >= 0 || areas_->version->extended >= 0 ||
+                            areas_->version->extras.rtl >= 0 || areas_->version->extras.wow64 >= 0)) {
         const RecordingVersion& v = *areas_->version;
-        c.Add("version.txt", "version", VersionText(v.haveVersion, v.version, v.plain, v.extended, v.info));
+        c.Add("version.txt", "version", VersionText(v.haveVersion, v.version, v.plain, v.extended, v.info) + VersionExtrasText(v.extras));
     }
-    if (areas_->system && areas_->system->asked) c.Add("system.txt", "system", SystemInfoText(areas_->system->info));
+    if (areas_->system && (areas_->system->asked || areas_->system->extras.native >= 0 || areas_->system->extras.logical >= 0)) {
+        c.Add("system.txt", "system", SystemInfoText(areas_->system->info, areas_->system->asked) +
+                                          SystemExtrasText(areas_->system->extras));
+    }
     if (areas_->computerName && areas_->computerName->answered) {
         c.Add("computer-name.txt", "computer-name", areas_->computerName->name);
     }

@@ -27,6 +27,7 @@
 #include "capture/archive.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
+#include "platform/system_info.h"
 #include "platform/types.h"
 
 namespace fnd::sim {
@@ -104,6 +105,23 @@ struct FontsRecord {
     int dc = -1;  // -1 never asked, 0 GetDC failed, 1 a screen DC
     bool enumerated = false;
     std::vector<std::pair<std::string, std::uint32_t>> families;  // face name, font type
+};
+
+// RtlGetVersion and IsWow64Process2 as first answered (-1 never called through an entry point).
+struct VersionExtras {
+    int rtl = -1;
+    platform::OsVersionInfo trueInfo;
+    int wow64 = -1;
+    std::uint16_t processMachine = 0;
+    std::uint16_t nativeMachine = 0;
+};
+
+// GetNativeSystemInfo and GetLogicalProcessorInformation as first answered.
+struct SystemExtras {
+    int native = -1;
+    std::uint16_t nativeArchitecture = 0;
+    int logical = -1;
+    std::vector<platform::LogicalProcessorRecord> logicalProcessors;
 };
 
 class Recorder {

@@ -110,6 +110,14 @@ public:
         }
         return inner_.Cpuid(leaf);
     }
+    platform::CpuidRegisters CpuidCount(std::uint32_t leaf, std::uint32_t subleaf) override {
+        if (subleaf == 0 ? !inner_.leaves.count(leaf) : !inner_.subleaves.count({leaf, subleaf})) {
+            char text[64];
+            std::snprintf(text, sizeof text, "CPUID leaf 0x%08x sub-leaf %u", leaf, subleaf);
+            missing_.Add(text);
+        }
+        return inner_.CpuidCount(leaf, subleaf);
+    }
     std::uint64_t ReadTimeStampCounter() override { return inner_.ReadTimeStampCounter(); }
     void DivideLoop(std::uint32_t passes) override { inner_.DivideLoop(passes); }
 
@@ -133,6 +141,17 @@ public:
         }
         return inner_.GetVersionExA(out, extended);
     }
+    VersionExtras extras;
+    bool RtlGetVersion(platform::ProcAddress proc, platform::OsVersionInfo* out) override {
+        if (proc != 0 && extras.rtl < 0) missing_.Add("RtlGetVersion");
+        if (proc != 0 && extras.rtl == 0) return false;
+        return inner_.RtlGetVersion(proc, out);
+    }
+    bool IsWow64Process2(platform::ProcAddress proc, std::uint16_t* processMachine, std::uint16_t* nativeMachine) override {
+        if (proc != 0 && extras.wow64 < 0) missing_.Add("IsWow64Process2");
+        if (proc != 0 && extras.wow64 == 0) return false;
+        return inner_.IsWow64Process2(proc, processMachine, nativeMachine);
+    }
 
 private:
     fake::FakeVersion& inner_;
@@ -146,6 +165,18 @@ public:
     void GetSystemInfo(platform::SystemInfo* out) override {
         if (!captured) missing_.Add("GetSystemInfo");
         inner_.GetSystemInfo(out);
+    }
+    SystemExtras extras;
+    bool GetNativeSystemInfo(platform::ProcAddress proc, platform::SystemInfo* out) override {
+        if (proc != 0 && extras.native < 0) missing_.Add("GetNativeSystemInfo");
+        if (proc != 0 && extras.native == 0) return false;
+        return inner_.GetNativeSystemInfo(proc, out);
+    }
+    bool GetLogicalProcessorInformation(platform::ProcAddress proc,
+                                        std::vector<platform::LogicalProcessorRecord>* records) override {
+        if (proc != 0 && extras.logical < 0) missing_.Add("GetLogicalProcessorInformation");
+        if (proc != 0 && extras.logical == 0) return false;
+        return inner_.GetLogicalProcessorInformation(proc, records);
     }
 
 private:
@@ -416,6 +447,7 @@ bool Replay::Load(const capture::Capture& capture, std::string* error) {
     // A machine without the captured things: an empty registry (as the simulated one starts),
     // no CPUID leaves, no computer name.
     sim_.fakeProcessor.leaves.clear();
+    sim_.fakeProcessor.subleaves.clear();
     sim_.fakeComputerName.fails = true;
 
     if (const capture::Entry* e = capture.Find("registry")) {
@@ -445,9 +477,16 @@ bool Replay::Load(const capture::Capture& capture, std::string* error) {
         sim_.fakeVersion.version = w.version.facts.version;
         sim_.fakeVersion.info = w.version.facts.info;
         sim_.fakeVersion.acceptsExtended = w.version.facts.extended == 1;
+        if (!ParseVersionExtras(e->data, &w.version.extras, error)) return false;
+        sim_.fakeVersion.trueInfo = w.version.extras.trueInfo;
+        sim_.fakeVersion.processMachine = w.version.extras.processMachine;
+        sim_.fakeVersion.nativeMachine = w.version.extras.nativeMachine;
     }
     if (const capture::Entry* e = capture.Find("system")) {
         if (!ParseSystemInfoText(e->data, &sim_.fakeSystem.info, error)) return false;
+        if (!ParseSystemExtras(e->data, &w.system.extras, error)) return false;
+        sim_.fakeSystem.nativeArchitecture = w.system.extras.nativeArchitecture;
+        sim_.fakeSystem.logicalProcessors = w.system.extras.logicalProcessors;
         w.system.captured = true;
     }
     if (const capture::Entry* e = capture.Find("computer-name")) {

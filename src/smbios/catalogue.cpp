@@ -223,6 +223,18 @@ constexpr NameTable Table(const char* const (&entries)[N]) {
 }  // namespace
 
 // Each table with the number of entries it is documented to have.
+// Tables of the fields SMBIOS 2.4 and later added, with the decoder dmidecode's names.
+constexpr const char* kProcessorCharacteristicsNames[] = {
+    nullptr,           "Unknown",         "64-bit capable",            "Multi-Core",
+    "Hardware Thread", "Execute Protection", "Enhanced Virtualization", "Power/Performance Control",
+    "128-bit Capable", "Arm64 SoC ID"};
+constexpr const char* kMemoryTechnologiesNames[] = {
+    nullptr,    "Other",    "Unknown",  "DRAM", "NVDIMM-N",
+    "NVDIMM-F", "NVDIMM-P", "Intel Optane DC persistent memory"};
+constexpr const char* kMemoryOperatingModesNames[] = {
+    nullptr, "Other", "Unknown", "Volatile memory", "Byte-accessible persistent memory",
+    "Block-accessible persistent memory"};
+
 #define FND_NAME_TABLE(name, entries)                                  \
     constexpr NameTable name = Table(name##Names);                       \
     static_assert(std::size(name##Names) == (entries), #name " entry count")
@@ -272,6 +284,9 @@ FND_NAME_TABLE(kPointingDeviceInterfaces, 9);
 FND_NAME_TABLE(kProbeLocations, 12);
 FND_NAME_TABLE(kProbeStatuses, 7);
 FND_NAME_TABLE(kCoolingDeviceTypes, 12);
+FND_NAME_TABLE(kProcessorCharacteristics, 10);
+FND_NAME_TABLE(kMemoryTechnologies, 8);
+FND_NAME_TABLE(kMemoryOperatingModes, 6);
 
 #undef FND_NAME_TABLE
 
@@ -298,6 +313,11 @@ constexpr FieldDescriptor Bits(const char* name, std::uint16_t width, const Name
 constexpr FieldDescriptor Special(const char* name, FieldKind kind, std::uint16_t width = 1) {
     return {kind, width, nullptr, nullptr, 0, name};
 }
+// A field of SMBIOS 2.4 or later: present only when all its bytes are.
+constexpr FieldDescriptor Newer(FieldDescriptor field) {
+    field.whole = true;
+    return field;
+}
 
 using namespace names;
 
@@ -311,10 +331,14 @@ constexpr FieldDescriptor kBios[] = {
     Num("OEM Characteristics", 4, "%08lX"),
     Bits("Extended 1", 1, kBiosExtension1),
     Bits("Extended 2", 1, kBiosExtension2),
+    Newer(Special("BIOS Revision", K::kRevision, 2)),
+    Newer(Special("Firmware Revision", K::kRevision, 2)),
+    Newer(Num("Extended ROM Size", 2, "%04X")),
 };
 constexpr FieldDescriptor kSystem[] = {
     Str("Manufacturer"), Str("Product Name"), Str("Version"), Str("Serial Number"),
     Hex("UUID", 16, 1, "%02x"), Enum("Wakeup Type", kWakeUpTypes),
+    Newer(Str("SKU Number")),   Newer(Str("Family")),
 };
 constexpr FieldDescriptor kBaseboard[] = {
     Str("Manufacturer"), Str("Product Name"), Str("Version"), Str("Serial Number"),
@@ -349,6 +373,16 @@ constexpr FieldDescriptor kProcessor[] = {
     Num("L3 Cache Handle", 2, "%04X"),
     Str("Serial Number"),
     Str("Asset Tag"),
+    Newer(Str("Part Number")),
+    Newer(Num("Core Count", 1, "%u")),
+    Newer(Num("Core Enabled", 1, "%u")),
+    Newer(Num("Thread Count", 1, "%u")),
+    Newer(Bits("Characteristics", 2, kProcessorCharacteristics)),
+    Newer(Num("Processor Family 2", 2, "%u")),
+    Newer(Num("Core Count 2", 2, "%u")),
+    Newer(Num("Core Enabled 2", 2, "%u")),
+    Newer(Num("Thread Count 2", 2, "%u")),
+    Newer(Num("Thread Enabled", 2, "%u")),
 };
 constexpr FieldDescriptor kMemoryController[] = {
     Enum("Error Detecting Method", kErrorDetectingMethods),
@@ -454,6 +488,25 @@ constexpr FieldDescriptor kMemoryDevice[] = {
     Str("Serial Number"),
     Str("Asset Tag"),
     Str("Part Number"),
+    Newer(Special("Rank", K::kRank)),
+    Newer(Special("Extended Size", K::kMegabytes, 4)),
+    Newer(Special("Configured Memory Speed", K::kTransferSpeed, 2)),
+    Newer(Special("Minimum Voltage", K::kMillivolts, 2)),
+    Newer(Special("Maximum Voltage", K::kMillivolts, 2)),
+    Newer(Special("Configured Voltage", K::kMillivolts, 2)),
+    Newer(Enum("Memory Technology", kMemoryTechnologies)),
+    Newer(Bits("Memory Operating Mode Capability", 2, kMemoryOperatingModes)),
+    Newer(Str("Firmware Version")),
+    Newer(Special("Module Manufacturer ID", K::kJedecId, 2)),
+    Newer(Special("Module Product ID", K::kProductId, 2)),
+    Newer(Special("Memory Subsystem Controller Manufacturer ID", K::kJedecId, 2)),
+    Newer(Special("Memory Subsystem Controller Product ID", K::kProductId, 2)),
+    Newer(Special("Non-Volatile Size", K::kByteSize, 8)),
+    Newer(Special("Volatile Size", K::kByteSize, 8)),
+    Newer(Special("Cache Size", K::kByteSize, 8)),
+    Newer(Special("Logical Size", K::kByteSize, 8)),
+    Newer(Num("Extended Speed", 4, "%u")),
+    Newer(Num("Extended Configured Memory Speed", 4, "%u")),
 };
 constexpr FieldDescriptor kMemoryError32[] = {
     Enum("Error Type", kMemoryErrorTypes),

@@ -1,5 +1,6 @@
-// The SMBIOS structure catalogue: 35 structure types with their fields in order, the name
-// tables and the formatters that turn field bytes into text.
+// The SMBIOS structure catalogue: 35 structure types with their fields in order (with the
+// fields SMBIOS 2.4 to 3.7 added to them), the name tables and the formatters that turn field
+// bytes into text.
 //
 // Everything here is constant data plus pure functions: bytes in, text out. A field's offset
 // is not stored; the first field starts at offset 4 and each further one where the previous
@@ -49,6 +50,15 @@ enum class FieldKind : std::uint8_t {
     kProbeLocationStatus,
     kCoolingTypeStatus,
     kCountAndStrings,   // width 0: the count byte, then every string, each line-fed
+    // Fields of SMBIOS 2.4 and later, rendered as the independent decoder dmidecode prints them.
+    kRevision,          // major and minor byte: "%u.%u"; empty when the major is 0xFF
+    kTransferSpeed,     // word of MT/s: "%u MT/s", 0 "Unknown"
+    kMillivolts,        // word of mV: "1.2 V", "1.35 V", 0 "Unknown"
+    kRank,              // bits 0-3: "%u", 0 "Unknown"
+    kMegabytes,         // 31 bits of MB: "%u MB"
+    kByteSize,          // 64-bit byte count: "16 GB" in the largest whole unit, 0 "None", all ones "Unknown"
+    kJedecId,           // word: "Bank %u, Hex 0x%02X", 0 "Unknown"
+    kProductId,         // word: "0x%04X", 0 "Unknown"
 };
 
 struct FieldDescriptor {
@@ -58,6 +68,9 @@ struct FieldDescriptor {
     const NameTable* table;        // enumeration and bit-list names
     std::uint16_t second;          // hex-word element size, or the table's entry count
     const char* name;              // matched by queries, ASCII case ignored
+    // A field that newer SMBIOS versions added: present only when the formatted area holds
+    // every one of its bytes.
+    bool whole = false;
 };
 
 struct StructureDescriptor {
@@ -105,6 +118,14 @@ std::string FormatDeviceSize(const std::uint8_t* field, std::uint16_t width);
 std::string FormatPointingInterface(const std::uint8_t* field, std::uint16_t width);
 std::string FormatProbeLocationStatus(const std::uint8_t* field, std::uint16_t width);
 std::string FormatCoolingTypeStatus(const std::uint8_t* field, std::uint16_t width);
+std::string FormatRevision(const std::uint8_t* field);
+std::string FormatTransferSpeed(const std::uint8_t* field);
+std::string FormatMillivolts(const std::uint8_t* field);
+std::string FormatRank(const std::uint8_t* field);
+std::string FormatMegabytes(const std::uint8_t* field);
+std::string FormatByteSize(const std::uint8_t* field);
+std::string FormatJedecId(const std::uint8_t* field);
+std::string FormatProductId(const std::uint8_t* field);
 
 // The name tables.
 namespace names {
@@ -153,6 +174,9 @@ extern const NameTable kPointingDeviceInterfaces;
 extern const NameTable kProbeLocations;
 extern const NameTable kProbeStatuses;
 extern const NameTable kCoolingDeviceTypes;
+extern const NameTable kProcessorCharacteristics;
+extern const NameTable kMemoryTechnologies;
+extern const NameTable kMemoryOperatingModes;
 }  // namespace names
 
 }  // namespace fnd::smbios

@@ -273,8 +273,78 @@ std::string FormatField(const FieldDescriptor& f, const std::uint8_t* bytes, con
         case FieldKind::kProbeLocationStatus: return FormatProbeLocationStatus(bytes, f.width);
         case FieldKind::kCoolingTypeStatus: return FormatCoolingTypeStatus(bytes, f.width);
         case FieldKind::kCountAndStrings: return FormatCountAndStrings(bytes[0], strings);
+        case FieldKind::kRevision: return FormatRevision(bytes);
+        case FieldKind::kTransferSpeed: return FormatTransferSpeed(bytes);
+        case FieldKind::kMillivolts: return FormatMillivolts(bytes);
+        case FieldKind::kRank: return FormatRank(bytes);
+        case FieldKind::kMegabytes: return FormatMegabytes(bytes);
+        case FieldKind::kByteSize: return FormatByteSize(bytes);
+        case FieldKind::kJedecId: return FormatJedecId(bytes);
+        case FieldKind::kProductId: return FormatProductId(bytes);
     }
     return {};
+}
+
+std::string FormatRevision(const std::uint8_t* field) {
+    if (field[0] == 0xFF) return {};
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%u", field[0], field[1]);
+    return text;
+}
+
+std::string FormatTransferSpeed(const std::uint8_t* field) {
+    const std::uint32_t v = ReadValue(field, 2);
+    return v == 0 ? std::string("Unknown") : Printf("%u MT/s", v);
+}
+
+std::string FormatMillivolts(const std::uint8_t* field) {
+    const std::uint32_t mv = ReadValue(field, 2);
+    if (mv == 0) return "Unknown";
+    char text[24];
+    // Whole tenths keep one decimal ("1.2 V"); others as many as they need ("1.35 V").
+    std::snprintf(text, sizeof text, mv % 100 ? "%g V" : "%.1f V", mv / 1000.0);
+    return text;
+}
+
+std::string FormatRank(const std::uint8_t* field) {
+    const std::uint32_t rank = field[0] & 0x0Fu;
+    return rank == 0 ? std::string("Unknown") : Printf("%u", rank);
+}
+
+std::string FormatMegabytes(const std::uint8_t* field) { return Printf("%u MB", ReadValue(field, 4) & 0x7FFFFFFFu); }
+
+std::string FormatByteSize(const std::uint8_t* field) {
+    const std::uint64_t bytes = static_cast<std::uint64_t>(ReadValue(field, 4)) |
+                                (static_cast<std::uint64_t>(ReadValue(field + 4, 4)) << 32);
+    if (bytes == 0) return "None";
+    if (bytes == ~0ull) return "Unknown";
+    static constexpr const char* kUnits[] = {"bytes", "kB", "MB", "GB", "TB", "PB", "EB"};
+    // Powers of 1024 from bytes to exabytes: the highest unit that is not zero, or the one
+    // below it when that one is not zero either.
+    std::uint32_t split[7];
+    for (int i = 0; i < 7; ++i) split[i] = static_cast<std::uint32_t>((bytes >> (10 * i)) & 0x3FFu);
+    int unit = 6;
+    while (unit > 0 && split[unit] == 0) --unit;
+    std::uint64_t amount = split[unit];
+    if (unit > 0 && split[unit - 1] != 0) {
+        --unit;
+        amount = split[unit] + (static_cast<std::uint64_t>(split[unit + 1]) << 10);
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "%llu %s", static_cast<unsigned long long>(amount), kUnits[unit]);
+    return text;
+}
+
+std::string FormatJedecId(const std::uint8_t* field) {
+    if (ReadValue(field, 2) == 0) return "Unknown";
+    char text[32];
+    std::snprintf(text, sizeof text, "Bank %u, Hex 0x%02X", (field[0] & 0x7Fu) + 1, field[1]);
+    return text;
+}
+
+std::string FormatProductId(const std::uint8_t* field) {
+    const std::uint32_t v = ReadValue(field, 2);
+    return v == 0 ? std::string("Unknown") : Printf("0x%04X", v);
 }
 
 }  // namespace fnd::smbios

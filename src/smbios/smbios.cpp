@@ -219,6 +219,46 @@ std::string QuerySmbiosIndex(const SmbiosIndex& index, const char* structure, in
     return FormatSmbiosField(found, field, strings);
 }
 
+namespace {
+
+std::uint32_t Le32At(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// Size codes that say "see the extended field" (ROM of 16 MB and more, memory arrays of 2 TB
+// and more, memory devices of 32 GB and more): where the structure carries that field, the
+// answer follows it, in the unit of the original field. False: the original field answers.
+bool ExtendedSizeAnswer(const std::uint8_t* structure, const smbios::FieldDescriptor& f, std::uint32_t offset,
+                        std::string* answer) {
+    const std::uint8_t length = structure[1];
+    char text[40];
+    if (structure[0] == 0 && f.kind == smbios::FieldKind::kRomSize && structure[offset] == 0xFF && length >= 0x1A) {
+        const std::uint32_t extended = structure[0x18] | (structure[0x19] << 8);
+        const std::uint32_t amount = extended & 0x3FFFu;
+        const std::uint32_t unit = extended >> 14;
+        if (unit > 1 || amount == 0) return false;  // a reserved unit or no size: the original
+        std::snprintf(text, sizeof text, "%u KB", amount << (unit == 0 ? 10 : 20));
+    } else if (structure[0] == 16 && offset == 7 && Le32At(structure + 7) == 0x80000000u && length >= 0x17) {
+        const std::uint64_t bytes = Le32At(structure + 0x0F) | (static_cast<std::uint64_t>(Le32At(structure + 0x13)) << 32);
+        if (bytes == 0) return false;
+        std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(bytes / 1024));
+    } else if (structure[0] == 17 && f.kind == smbios::FieldKind::kDeviceSize && ExtendedDeviceSizeMb(structure) != 0) {
+        std::snprintf(text, sizeof text, "%u MB", ExtendedDeviceSizeMb(structure));
+    } else {
+        return false;
+    }
+    *answer = text;
+    return true;
+}
+
+}  // namespace
+
+std::uint32_t ExtendedDeviceSizeMb(const std::uint8_t* structure) {
+    if (structure[0] != 17 || structure[1] < 0x20 || (structure[12] | (structure[13] << 8)) != 0x7FFF) return 0;
+    return Le32At(structure + 0x1C) & 0x7FFFFFFFu;
+}
+
 std::string FormatSmbiosField(const std::uint8_t* structure, const char* field, smbios::StringTable* strings) {
     if (structure[0] >= smbios::kCatalogueSize || field == nullptr) return {};
     const smbios::StructureDescriptor& descriptor = smbios::kSmbiosCatalogue[structure[0]];
@@ -226,6 +266,9 @@ std::string FormatSmbiosField(const std::uint8_t* structure, const char* field, 
     std::uint32_t offset = 0;
     const smbios::FieldDescriptor* f = smbios::FindField(descriptor, field, &offset);
     if (f == nullptr || offset >= structure[1]) return {};
+    if (f->whole && offset + f->width > structure[1]) return {};
+    std::string extended;
+    if (ExtendedSizeAnswer(structure, *f, offset, &extended)) return extended;
     return smbios::FormatField(*f, structure + offset, *strings);
 }
 

@@ -74,6 +74,10 @@ void BuildStringTable(const std::uint8_t* structure, smbios::StringTable* table)
 // beyond the structure's formatted length. `strings` is rebuilt for the structure.
 std::string FormatSmbiosField(const std::uint8_t* structure, const char* field, smbios::StringTable* strings);
 
+// A memory device (type 17) whose size word is 0x7FFF (32 GB or more) and whose formatted area
+// holds the extended size: that size in MB. Otherwise 0.
+std::uint32_t ExtendedDeviceSizeMb(const std::uint8_t* structure);
+
 // Field `field` of the instance-th structure named `structure` in `index` (instance 1 or less:
 // the first), formatted; the empty text when there is no such value. Names match with ASCII
 // case ignored; a null name matches nothing. `strings` is the string table to (re)build.

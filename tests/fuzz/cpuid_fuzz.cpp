@@ -1,9 +1,9 @@
-// Both processor decoders and every record item over arbitrary CPUID answers, and the clock
-// rounding and number reading over arbitrary values. The input is either a register dump in the
+// Both processor decoders, every record item and the processor facts over arbitrary CPUID
+// answers, and the clock rounding and number reading over arbitrary values. The input is either a register dump in the
 // "0xLEAF 0xSUB: eax=.. ebx=.. ecx=.. edx=.." layout (the real dumps are the seeds) or raw
 // bytes, 16 per leaf, for leaves 0, 1, 2, 0x80000000, 0x80000001, 0x80000005, 0x80000006 and
 // 0x80000007 in that order.
-// fuzz-sources: src/cpu/identify.cpp src/cpu/cpuid_record.cpp src/cpu/clock_steps.cpp
+// fuzz-sources: src/cpu/identify.cpp src/cpu/cpuid_record.cpp src/cpu/clock_steps.cpp src/cpu/cpu_facts.cpp
 // fuzz-seeds: tests/data/cpuid
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "cpu/clock.h"
+#include "cpu/cpu_facts.h"
 #include "cpu/cpuid_record.h"
 #include "cpu/identify.h"
 
@@ -27,6 +28,13 @@ public:
     fnd::platform::CpuidRegisters Cpuid(std::uint32_t leaf) override {
         auto it = leaves.find(leaf);
         return it == leaves.end() ? fnd::platform::CpuidRegisters{} : it->second;
+    }
+    // Sub-leaves above 0, by (leaf, sub-leaf).
+    std::map<std::pair<std::uint32_t, std::uint32_t>, fnd::platform::CpuidRegisters> subleaves;
+    fnd::platform::CpuidRegisters CpuidCount(std::uint32_t leaf, std::uint32_t subleaf) override {
+        if (subleaf == 0) return Cpuid(leaf);
+        auto it = subleaves.find({leaf, subleaf});
+        return it == subleaves.end() ? fnd::platform::CpuidRegisters{} : it->second;
     }
     std::uint64_t ReadTimeStampCounter() override { return 0; }
     void DivideLoop(std::uint32_t) override {}
@@ -48,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             &d) == 6 &&
                 sub == 0 && !cpu.leaves.count(leaf))
                 cpu.leaves[leaf] = {a, b, c, d};
+            else if (sub != 0 && !cpu.subleaves.count({leaf, sub}))
+                cpu.subleaves[{leaf, sub}] = {a, b, c, d};
         }
     } else {
         if (size > 0) cpu.available = (data[0] & 1) != 0;
@@ -72,6 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fnd::cpu::CpuIdRecord record = fnd::cpu::BuildCpuIdRecord(&cpu);
     for (const char* item : {"FullName", "L1Cache", "L2Cache", "L3Cache", "Cpuid1", "other"})
         if (fnd::cpu::CpuInfoItem(record, &cpu, item).size() > 255) __builtin_trap();
+    const fnd::cpu::CpuFacts facts = fnd::cpu::DecodeCpuFacts(fnd::cpu::ReadCpuidLeaves(&cpu));
+    for (const char* item : {"Brand", "Family", "Model", "Stepping", "Cores", "Threads", "CacheL1Data",
+                             "CacheL1Code", "CacheL2", "CacheL3", "Hypervisor", "Features"})
+        if (fnd::cpu::CpuFactItem(facts, item).size() > 255) __builtin_trap();
 
     double mhz = 0.0;
     if (size >= sizeof mhz) std::memcpy(&mhz, data + size - sizeof mhz, sizeof mhz);

@@ -12,6 +12,7 @@
 #include "sys/browser_settings.h"
 #include "sys/config_probes.h"
 #include "sys/identity.h"
+#include "sys/windows_today.h"
 #include "sys/windows_version.h"
 
 namespace fndreplay {
@@ -60,6 +61,11 @@ std::vector<ClassValues> GatherNative(fnd::platform::Machine& machine) {
         for (const char* item : {"FullName", "L1Cache", "L2Cache", "L3Cache", "Cpuid1"}) {
             c.members.push_back(Text(std::string("CpuInfo(\"") + item + "\")", cpu.CpuInfo(item)));
         }
+        // The processor of today (a report that does not read them is not compared on them).
+        for (const char* item : {"Brand", "Family", "Model", "Stepping", "Cores", "Threads", "CacheL1Data",
+                                 "CacheL1Code", "CacheL2", "CacheL3", "Hypervisor", "Features"}) {
+            c.members.push_back(Text(std::string("CpuInfo(\"") + item + "\")", cpu.CpuInfo(item)));
+        }
         out.push_back(c);
     }
     {
@@ -90,8 +96,16 @@ std::vector<ClassValues> GatherNative(fnd::platform::Machine& machine) {
         s.members.push_back(Text("OSVersion", fnd::WindowsVersionText(machine, "OSVersion")));
         s.members.push_back(Text("OSProductType", fnd::WindowsVersionText(machine, "ProductType")));
         s.members.push_back(Number("WindowsInstallDate", "DATE", fnd::WindowsInstallDate(kit)));
-        for (const std::string& item : Items(fnd::kWindowsVersionItems)) {
-            s.members.push_back(Text("WindowsVersion(\"" + item + "\")", fnd::WindowsVersionText(machine, item.c_str())));
+        // The items as the member lists them ("*"), each read as script reads it.
+        const std::string list = fnd::WindowsVersionAnswer(machine, "*");
+        s.members.push_back(Text("WindowsVersion(\"*\")", list));
+        for (const std::string& item : Items(list.c_str())) {
+            s.members.push_back(Text("WindowsVersion(\"" + item + "\")", fnd::WindowsVersionAnswer(machine, item.c_str())));
+        }
+        // The Windows of today.
+        for (const char* item : {"ProductName", "EditionID", "DisplayVersion", "CurrentBuild", "UBR", "TrueNumber",
+                                 "Architecture", "ModernName"}) {
+            s.members.push_back(Text(std::string("WindowsVersion(\"") + item + "\")", fnd::WindowsVersionAnswer(machine, item)));
         }
         s.members.push_back(Number("NumFonts", "short", fnd::NumFonts(kit)));
         s.members.push_back(Number("flags", "long", fnd::ConfigFlags(kit)));

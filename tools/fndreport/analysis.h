@@ -1,20 +1,15 @@
-// What a support technician reads first: the summary of the machine, the findings computed
-// from the component's answers, and the comparison of two reports of the same PC. Everything
-// here works on the report's own JSON document (report.json), so the program computes it from
-// the run it has just made as well as from two files on disk. Portable C++.
+// What a support technician reads first: the summary of the machine and the findings computed
+// from the component's answers, and the comparison of two reports of the same PC. Each reads
+// the report document, the one a run has just gathered or one read back from report.json.
+// Portable C++.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "json_value.h"
+#include "document.h"
 
 namespace fndreport {
-
-// The version of report.json's layout; --compare reads only this version.
-constexpr int kReportFormat = 2;
-// The "report" member of every report.json.
-constexpr const char* kReportTitle = "Fennodyne diagnostic report";
 
 struct SummaryLine {
     std::string label;
@@ -46,17 +41,17 @@ struct Analysis {
     std::vector<Finding> findings;
 };
 
-// Summary and findings of a report document (the whole report.json).
-Analysis Analyze(const JsonValue& report);
+// summary.cpp and findings.cpp: the summary and the findings of a report document.
+std::vector<SummarySection> Summarise(const Document& report);
+std::vector<Finding> Judge(const Document& report);
+Analysis Analyze(const Document& report);
+// The analysis as the document's members "summary" and "findings".
+Document SummaryDocument(const Analysis& a);
+Document FindingsDocument(const Analysis& a);
+// Adds "summary" and "findings" to a gathered report.
+void AddAnalysis(Document& report);
 
-// The analysis as text (the head of report.txt), as HTML (the head of report.html; the page's
-// style sheet has the classes it uses) and as the JSON members "summary" and "findings".
-std::string AnalysisText(const Analysis& a);
-std::string AnalysisHtml(const Analysis& a);
-std::string SummaryJson(const Analysis& a);
-std::string FindingsJson(const Analysis& a);
-
-// --- comparison of two reports ----------------------------------------------------------------
+// --- compare.cpp: two reports of the same PC -------------------------------------------------
 
 struct Change {
     std::string category;  // Hardware, Software, Settings
@@ -72,6 +67,8 @@ struct BenchmarkChange {
     std::string title;  // integer benchmark, Dhrystone 2.1
     std::string unit;
     std::string before, after;  // the results as shown
+    bool hasBefore = false, hasAfter = false;
+    double beforeValue = 0.0, afterValue = 0.0;  // the results, when they are numbers
     bool hasRatio = false;
     double ratio = 0.0;  // new / old
 };
@@ -82,13 +79,12 @@ struct Comparison {
     std::vector<BenchmarkChange> benchmarks;
 };
 
-// True when `doc` is a report.json of this format; otherwise `error` says what it is not.
-bool IsReport(const JsonValue& doc, std::string* error);
-Comparison Compare(const JsonValue& before, const JsonValue& after);
-std::string ComparisonText(const Comparison& c, const std::string& beforeName, const std::string& afterName);
-std::string ComparisonHtml(const Comparison& c, const std::string& beforeName, const std::string& afterName);
+constexpr const char* kCategories[] = {"Hardware", "Software", "Settings"};
 
-// Text for HTML: & < > " ' escaped, line feeds as <br>.
-std::string HtmlEscape(const std::string& text);
+Comparison Compare(const Document& before, const Document& after);
+// "1.042", or "no ratio" when either result is no number (or the old one is 0).
+std::string RatioText(const BenchmarkChange& b);
+// Only the benchmarks, each the new result beside the old one: the page's baseline bars.
+std::vector<BenchmarkChange> CompareBenchmarks(const Document& before, const Document& after);
 
 }  // namespace fndreport

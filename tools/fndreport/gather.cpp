@@ -1,17 +1,22 @@
-// The gathering: which members the report reads, in which order, and how the indexed
-// inventories are walked. Members with side effects (Sleep, sound playback, send,
-// CalcFreeSpace, the prompts Enable and Enable2) are never called; the network tests
-// (UpBandwidth, Ping) only when the person asks for them.
+// The gathering: every class's members as the registered type library declares them, the
+// items of the item-keyed members, the indexed inventories walked as script walks them, and
+// the benchmarks, all into the report's document. Members with side effects (Sleep, sound
+// playback, send, CalcFreeSpace, the prompts Enable and Enable2) are never called; the network
+// tests (UpBandwidth, Ping) only when the person asks for them.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 
+#include "format.h"
+#include "plan.h"
 #include "report.h"
+#include "typelib.h"
 
 namespace fndreport {
-
-const char* const kClassNames[8] = {"cpu", "memory", "disk", "CDDrive", "video", "sound", "sys", "email"};
 
 const char* ConsentName(Consent c) {
     switch (c) {
@@ -36,14 +41,77 @@ const char* ConsentText(Consent c) {
     return "No member that asks for consent answered, so the component never asked.";
 }
 
-std::vector<std::string> Table::Columns() const {
-    std::vector<std::string> columns;
-    for (const Row& row : rows) {
-        for (const auto& cell : row.cells) {
-            if (std::find(columns.begin(), columns.end(), cell.first) == columns.end()) columns.push_back(cell.first);
+namespace {
+
+std::string NowText() {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour,
+                  t.wMinute, t.wSecond);
+    return buffer;
+}
+
+}  // namespace
+
+void StartDocument(Run& run, const std::string& program, const std::string& module) {
+    const Options& o = run.options;
+    Document& d = run.doc;
+    d = Document::object();
+    d["report"] = kReportTitle;
+    d["format_version"] = kReportFormat;
+    d["program"] = program;
+    d["generated"] = NowText();
+    d["component"] = module;
+    d["options"] = {{"yes", o.yes}, {"quick", o.quick}, {"only", o.only},     {"drive", o.drive},
+                    {"upload", o.upload}, {"ping", o.ping}};
+    if (!o.baseline.empty()) d["options"]["baseline"] = o.baseline;
+    d["classes"] = Document::object();
+    FinishDocument(run);
+}
+
+void FinishDocument(Run& run) {
+    Document consent = {{"state", ConsentName(run.consent)}, {"text", ConsentText(run.consent)}};
+    if (!run.consentNote.empty()) consent["note"] = run.consentNote;
+    run.doc["consent"] = consent;
+    run.doc["gathered"] = run.consent != Consent::Refused;
+    run.doc["notes"] = run.notes;
+    if (!run.crash.empty()) run.doc["crash"] = run.crash;
+}
+
+Document AnswerDocument(const Answer& a) {
+    Document o = {{"type", a.type}};
+    switch (a.status) {
+        case Status::Skipped:
+            o["status"] = "skipped";
+            o["reason"] = a.note;
+            return o;
+        case Status::Failed: {
+            o["status"] = "not available";
+            o["hresult"] = Hex(a.hr);
+            const std::string name = HresultName(a.hr);
+            if (!name.empty()) o["error"] = name;
+            if (a.note == "GetIDsOfNames") o["failed"] = "GetIDsOfNames";
+            return o;
         }
+        case Status::Ok: break;
     }
-    return columns;
+    o["status"] = "ok";
+    switch (a.kind) {
+        case Kind::Text: o["value"] = a.null ? Document() : Document(a.text); break;
+        case Kind::Integer: o["value"] = a.integer; break;
+        case Kind::Real:
+            o["value"] = std::isfinite(a.real) ? Document(a.real) : Document();
+            if (!std::isfinite(a.real)) o["text"] = RealText(a.real);
+            break;
+        case Kind::Date:
+            o["value"] = a.real;
+            o["text"] = a.text;
+            break;
+        case Kind::Empty:
+        case Kind::None: o["value"] = nullptr; break;
+    }
+    return o;
 }
 
 namespace {
@@ -51,122 +119,10 @@ namespace {
 // Thrown when the gate refuses: the report then gathers nothing at all.
 struct ConsentRefused {};
 
-// Members that answer without asking for consent: an S_OK from them says nothing about it.
-const std::set<std::string> kUngated = {
-    "ControlBuild", "PSN", "OfficeSecurityCheck", "IEAutoConfigURLContents", "DiskDetail", "DiskDetailName",
-    "enumAppDetails", "AppDetailName", "nsCacheCurrent", "nsCacheMax", "nsCachePath", "TypicalRole",
-    "body", "subject",
-};
-
-struct Member {
-    const char* name;
-    const char* type;
-    Hint hint;
-};
-
-struct BenchPlan {
-    const char* member;
-    const char* type;
-    const char* title;
-    const char* unit;
-    int estimate;
-    const char* companion;       // read right after, or null
-    const char* companionType;
-};
-
-constexpr Member kCpuMembers[] = {
-    {"CPUDesc", "BSTR", Hint::None},     {"CPUID", "BSTR", Hint::None},          {"nCPUs", "short", Hint::None},
-    {"ClockFrequency", "short", Hint::None}, {"ExternalClock", "short", Hint::None}, {"L1Cache", "short", Hint::None},
-    {"L2Cache", "short", Hint::None},    {"BadTsc", "long", Hint::None},
-};
-constexpr const char* kCpuInfoItems[] = {"FullName", "L1Cache", "L2Cache", "L3Cache", "Cpuid1"};
-constexpr BenchPlan kCpuBenchmarks[] = {
-    {"TestClockFrequency", "short", "clock measurement", "MHz", 3, nullptr, nullptr},
-    {"IntSpeed", "float", "integer benchmark, Dhrystone 2.1", "thousand Dhrystones/s", 2, "TestTime", "double"},
-    {"CpuLoad", "short", "processor load", "%", 2, nullptr, nullptr},
-};
-
-constexpr Member kMemoryMembers[] = {
-    {"RAM", "short", Hint::None},          {"RAMInstalled", "short", Hint::None},
-    {"MemorySlots", "short", Hint::None},  {"FreeMemorySlots", "short", Hint::None},
-    {"MaxMemoryModuleSize", "short", Hint::None}, {"MemoryType", "BSTR", Hint::None},
-};
-constexpr const char* kMemoryDetailNames[] = {
-    "Processor_SocketDesignation",  "Processor_MaxSpeed", "Processor_CurrentSpeed", "Processor_ExternalClock",
-    "MemoryController_MaxMemoryModuleSize", "MemoryController_AssociatedSlots", "MemoryController_SupportedTypes",
-    "MemoryArray_MaxCapacity", "MemoryArray_ErrorCorrection", "MemoryArray_NumberOfDevices",
-};
 // Per slot n: "MemoryModule<n>_<field>" and "MemoryDevice<n>_<field>".
 constexpr const char* kModuleFields[] = {"SocketDesignation", "InstalledSize", "EnabledSize", "CurrentType"};
 constexpr const char* kDeviceFields[] = {"Size",     "DeviceLocator", "BankLocator", "TotalWidth", "DataWidth",
                                          "FormFactor", "Type",        "TypeDetail",  "Speed",      "Manufacturer"};
-constexpr BenchPlan kMemoryBenchmarks[] = {
-    {"MemSpeed", "float", "memory throughput", "MB/s", 3, nullptr, nullptr},
-};
-
-constexpr Member kDiskMembers[] = {
-    {"DrivePath", "BSTR", Hint::None},     {"DriveType", "BSTR", Hint::None},       {"PartType", "BSTR", Hint::None},
-    {"VolName", "BSTR", Hint::None},       {"VolSer", "long", Hint::Hex32},         {"Size", "long", Hint::None},
-    {"Used", "long", Hint::None},          {"Free", "long", Hint::None},            {"cluster_size", "short", Hint::None},
-    {"LastScan", "DATE", Hint::None},      {"LastOpt", "DATE", Hint::None},         {"RecycleCurrent", "long", Hint::None},
-    {"RecycleMaxPct", "short", Hint::None}, {"TempPath", "BSTR", Hint::None},       {"TempFileUsage", "long", Hint::None},
-    {"ieCachePath", "BSTR", Hint::None},   {"ieCacheCurrent", "long", Hint::None},  {"ieCacheMax", "long", Hint::None},
-    {"nsCachePath", "BSTR", Hint::None},   {"nsCacheCurrent", "long", Hint::None},  {"nsCacheMax", "long", Hint::None},
-    {"TypicalRole", "BSTR", Hint::None},
-};
-// Read for every hard disk drive in the drive walk.
-constexpr Member kDriveMembers[] = {
-    {"PartType", "BSTR", Hint::None}, {"VolName", "BSTR", Hint::None},
-    {"Size", "long", Hint::None},     {"Free", "long", Hint::None},
-};
-constexpr BenchPlan kDiskBenchmarks[] = {
-    {"CachedSpeed", "float", "disk throughput, cached", "MB/s", 5, nullptr, nullptr},
-    {"UncachedSpeed", "float", "disk throughput, uncached", "MB/s", 10, nullptr, nullptr},
-};
-
-constexpr Member kCdMembers[] = {
-    {"CDModel", "BSTR", Hint::None},      {"CDRevision", "BSTR", Hint::None},    {"CDType", "short", Hint::None},
-    {"MaxReadSpeed", "short", Hint::None}, {"MaxWriteSpeed", "short", Hint::None},
-};
-
-constexpr Member kVideoMembers[] = {
-    {"VideoDesc", "BSTR", Hint::None}, {"VidHoriz", "short", Hint::None},
-    {"VidVert", "short", Hint::None},  {"VidBpp", "short", Hint::None},
-};
-constexpr BenchPlan kVideoBenchmarks[] = {
-    {"VidSpeed", "float", "drawing benchmark", "million pixels/s", 5, nullptr, nullptr},
-};
-
-constexpr Member kSoundMembers[] = {
-    {"NWaveDevices", "short", Hint::None}, {"NMidiDevices", "short", Hint::None},
-    {"NMixerDevices", "short", Hint::None}, {"NMCIDevices", "short", Hint::None},
-    {"MasterVolume", "long", Hint::None},  {"isSoundMuted", "long", Hint::None},
-    {"isVolumeOnTaskBar", "long", Hint::None},
-};
-
-constexpr Member kSysMembers[] = {
-    {"OSVersion", "BSTR", Hint::None},        {"OSProductType", "BSTR", Hint::None},
-    {"WindowsInstallDate", "DATE", Hint::None}, {"comp_name", "BSTR", Hint::None},
-    {"make", "BSTR", Hint::None},             {"model", "BSTR", Hint::None},
-    {"serial", "BSTR", Hint::None},           {"PSN", "BSTR", Hint::None},
-    {"BIOS", "BSTR", Hint::None},             {"BIOSID", "BSTR", Hint::None},
-    {"BUS", "BSTR", Hint::None},              {"isLaptop", "long", Hint::None},
-    {"NumFonts", "short", Hint::None},        {"flags", "long", Hint::Hex32},
-    {"FloppyFastBoot", "long", Hint::None},   {"PagingDrive", "BSTR", Hint::None},
-    {"MinPagingFileSize", "long", Hint::None}, {"MaxPagingFileSize", "long", Hint::None},
-    {"MaxPhysPage", "long", Hint::None},      {"MinFileCache", "long", Hint::None},
-    {"MaxFileCache", "long", Hint::None},     {"RWin", "long", Hint::None},
-    {"IPAddress", "BSTR", Hint::None},        {"IEFlags", "short", Hint::None},
-    {"IEProxyServer", "BSTR", Hint::None},    {"IEAutoConfigURL", "BSTR", Hint::None},
-    {"IEAutoConfigURLContents", "BSTR", Hint::None}, {"IERestricted", "long", Hint::None},
-    {"BHOs", "BSTR", Hint::None},             {"AureateVersion", "short", Hint::None},
-    {"OfficeSecurityCheck", "long", Hint::None}, {"InstalledApps", "BSTR", Hint::None},
-    {"RunningApps", "BSTR", Hint::None},      {"RunningAppsOnly", "long", Hint::None},
-    {"ControlBuild", "short", Hint::None},
-};
-// They send traffic: each runs only when the person asks for it (--upload, --ping HOST).
-constexpr BenchPlan kUploadTest = {"UpBandwidth", "short", "upload bandwidth", "kbit/s", 13, nullptr, nullptr};
-constexpr BenchPlan kPingTest = {"Ping", "long", "ping", "ms", 2, nullptr, nullptr};
 
 // The firmware fields a technician reads, structure by structure.
 struct SmbiosPlan {
@@ -193,23 +149,10 @@ const SmbiosPlan kSmbios[] = {
       "Total Width (bits)", "Data Width (bits)", "Manufacturer", "Serial Number", "Part Number"}},
 };
 
-constexpr Member kDeviceMembers[] = {
-    {"DeviceClass", "BSTR", Hint::None},      {"DeviceVendor", "BSTR", Hint::None},
-    {"DeviceProduct", "BSTR", Hint::None},    {"DeviceDriverDate", "BSTR", Hint::None},
-    {"DeviceCFlags", "long", Hint::Hex32},    {"DeviceProblem", "long", Hint::None},
-    {"DeviceStatus", "long", Hint::Hex32},
-};
-constexpr Member kMonitorMembers[] = {
-    {"Monitor", "BSTR", Hint::None},         {"MonMaxHRes", "short", Hint::None},
-    {"MonMaxVRes", "short", Hint::None},     {"MonMaxHSize", "short", Hint::None},
-    {"MonMaxVSize", "short", Hint::None},    {"MonitorRanges", "BSTR", Hint::None},
-    {"ManufactureYear", "short", Hint::None}, {"ManufactureWeek", "short", Hint::None},
-    {"MonSerialNr", "long", Hint::Hex32},
-};
-constexpr Member kFileMembers[] = {
-    {"FileVersion", "BSTR", Hint::None},     {"FileProductName", "BSTR", Hint::None},
-    {"FileCompanyName", "BSTR", Hint::None}, {"FileDescription", "BSTR", Hint::None},
-    {"FileSize", "long", Hint::None},        {"FileTime", "DATE", Hint::None},
+// Members the walks below call by name as their protocol (selectors, detail walks, puts).
+const std::set<std::string> kWalked = {
+    "disk.DiskInfo",     "disk.DiskDetail",   "disk.DrivePath",  "CDDrive.enumCD",    "sound.MCIDevice",
+    "sys.DeviceInfo",    "sys.enumApps",      "sys.enumAppDetails", "sys.SMBIOSstring", "sys.FilePath",
 };
 
 // Upper bounds of the walks, so that a member answering 1 for ever cannot keep the report going.
@@ -223,117 +166,242 @@ constexpr int kMaxMonitors = 16;
 constexpr int kMaxMci = 64;
 constexpr int kMaxSlots = 64;
 
-std::string Quoted(const char* text) { return std::string("\"") + text + "\""; }
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-std::string NowText() {
-    SYSTEMTIME t;
-    GetLocalTime(&t);
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour,
-                  t.wMinute, t.wSecond);
-    return buffer;
+// A walked list as the document holds it, filled row by row.
+struct List {
+    std::string id, title, walk;
+    bool started = true;
+    Answer start;
+    Document rows = Document::array();
+    std::vector<std::string> columns;
+    Document row;  // the row being filled
+    int index = 0;
+
+    void Begin(int i) {
+        index = i;
+        row = Document::object();
+    }
+    void Cell(const std::string& column, const Answer& a) {
+        if (std::find(columns.begin(), columns.end(), column) == columns.end()) columns.push_back(column);
+        row[column] = AnswerDocument(a);
+    }
+    void End() { rows.push_back({{"index", index}, {"values", row}}); }
+    Document Done() const {
+        Document o = {{"title", title}, {"walk", walk}};
+        if (!started) {
+            o["status"] = "not available";
+            o["start"] = AnswerDocument(start);
+        } else {
+            o["status"] = "ok";
+        }
+        o["columns"] = columns;
+        o["rows"] = rows;
+        return o;
+    }
+};
+
+// One argument of the type the member's declaration asks for.
+Arg ArgOf(VARTYPE vt, const std::string& text) {
+    if (vt == VT_I2) return Arg::Short(std::atoi(text.c_str()));
+    if (vt == VT_I4 || vt == VT_INT) return Arg::Int(std::atoi(text.c_str()));
+    return Arg::Text(text);
 }
 
 class Gatherer {
 public:
-    Gatherer(Report& report, const std::function<void(const std::string&)>& progress)
-        : report_(report), progress_(progress) {}
+    Gatherer(Run& run, const std::function<void(const std::string&)>& progress) : run_(run), progress_(progress) {}
 
     // Every answer passes here: the first refusal stops the whole report. Only a member behind
     // the gate can answer a refusal.
     Answer Seen(const char* member, Answer a) {
-        if (a.status == Status::Failed && a.hr == E_FAIL && !kUngated.count(member) &&
-            report_.consent != Consent::InAdvance && report_.consent != Consent::Agreed) {
+        const bool ungated = IsUngated(member);
+        if (a.status == Status::Failed && a.hr == E_FAIL && !ungated && run_.consent != Consent::InAdvance &&
+            run_.consent != Consent::Agreed) {
             throw ConsentRefused();
         }
-        if (a.ok() && report_.consent == Consent::NotAsked && !kUngated.count(member)) {
-            report_.consent = Consent::Agreed;
-        }
+        if (a.ok() && run_.consent == Consent::NotAsked && !ungated) run_.consent = Consent::Agreed;
         return a;
     }
-    Answer Get(AutoObject& o, const char* name, const char* type, std::initializer_list<Arg> args = {}) {
-        report_.current = class_ + "." + name;
-        return Seen(name, o.Get(name, type, args));
+    Answer Get(AutoObject& o, const std::string& name, const std::string& type, std::initializer_list<Arg> args = {}) {
+        run_.current = class_ + "." + name;
+        return Seen(name.c_str(), o.Get(name.c_str(), type.c_str(), args));
     }
-    Answer Call(AutoObject& o, const char* name, const char* type, std::initializer_list<Arg> args = {}) {
-        report_.current = class_ + "." + name;
-        return Seen(name, o.Call(name, type, args));
+    Answer Call(AutoObject& o, const std::string& name, const std::string& type, std::initializer_list<Arg> args = {}) {
+        run_.current = class_ + "." + name;
+        return Seen(name.c_str(), o.Call(name.c_str(), type.c_str(), args));
     }
     Answer Put(AutoObject& o, const char* name, std::initializer_list<Arg> args, const Arg& value) {
-        report_.current = class_ + "." + name + " (put)";
+        run_.current = class_ + "." + name + " (put)";
         return Seen(name, o.Put(name, args, value));
     }
+    // A member as its declaration says: a method is called, a property read.
+    Answer Ask(AutoObject& o, const MemberInfo& m, std::initializer_list<Arg> args = {}) {
+        return m.kind == INVOKE_FUNC ? Call(o, m.name, m.type(), args) : Get(o, m.name, m.type(), args);
+    }
 
-    void Members(ClassReport& c, AutoObject& o, const Member* members, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) {
-            c.members.push_back({members[i].name, Get(o, members[i].name, members[i].type), members[i].hint});
+    Document& Cls() { return run_.doc["classes"][class_]; }
+    void Member(const std::string& key, const Answer& a) {
+        Cls()["members"][key] = AnswerDocument(a);
+        answers_[key] = a;
+    }
+    // A member answer read earlier in this class, or null.
+    const Answer* Earlier(const std::string& key) const {
+        auto it = answers_.find(key);
+        return it == answers_.end() ? nullptr : &it->second;
+    }
+    void Note(const std::string& text) { Cls()["notes"].push_back(text); }
+    void AddList(const List& l) { Cls()["lists"][l.id] = l.Done(); }
+
+    // The declaration of a member of this class (the getter of a property), or null.
+    const MemberInfo* Info(const std::string& name) const {
+        const MemberInfo* put = nullptr;
+        for (const MemberInfo& m : members_) {
+            if (m.name != name) continue;
+            if (m.kind != INVOKE_PROPERTYPUT && m.kind != INVOKE_PROPERTYPUTREF) return &m;
+            put = &m;
+        }
+        return put;
+    }
+    std::string TypeOf(const std::string& name, const char* otherwise = "void") const {
+        const MemberInfo* m = Info(name);
+        return m ? m->type() : otherwise;
+    }
+    bool Plain(const MemberInfo& m) const {
+        return m.plainGet() && !FindBenchmark(class_, m.name) && !ClaimOf(class_, m.name) &&
+               !IsNotCalled(class_, m.name);
+    }
+
+    // Every plain member of the class: a property without arguments that no walk, benchmark or
+    // selection of the report reads.
+    void PlainMembers(AutoObject& o) {
+        for (const MemberInfo& m : members_) {
+            if (Plain(m)) Member(m.name, Ask(o, m));
         }
     }
 
-    void Benchmarks(ClassReport& c, AutoObject& o, const BenchPlan* plans, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) {
-            const BenchPlan& s = plans[i];
-            Benchmark b;
-            b.member = s.member;
-            b.title = s.title;
-            b.unit = s.unit;
-            b.estimate = s.estimate;
-            if (report_.options.quick) {
-                b.answer = Answer::Skip(s.type, "--quick");
-                if (s.companion) b.extra.push_back({s.companion, Answer::Skip(s.companionType, "--quick")});
-                c.benchmarks.push_back(b);
+    // The items of the class's item-keyed members, each keyed as script writes the call.
+    void Items(AutoObject& o) {
+        for (const ItemPlan& p : ItemPlans()) {
+            if (class_ != p.cls) continue;
+            const MemberInfo* m = Info(p.member);
+            MemberInfo fallback;
+            fallback.name = p.member;
+            fallback.ins = {VT_BSTR};
+            fallback.out = VT_BSTR;
+            if (!m) m = &fallback;
+            const VARTYPE vt = m->ins.empty() ? static_cast<VARTYPE>(VT_BSTR) : m->ins[0];
+            auto ask = [&](const std::string& item) {
+                const std::string key = std::string(p.member) + "(" + (vt == VT_BSTR ? Quoted(item) : item) + ")";
+                Answer a = Ask(o, *m, {ArgOf(vt, item)});
+                Member(key, a);
+                return a;
+            };
+            for (const char* item : p.items) {
+                Answer a = ask(item);
+                if (!p.listsMore || !a.ok()) continue;
+                std::size_t begin = 0;
+                while (begin <= a.text.size()) {
+                    std::size_t end = a.text.find(',', begin);
+                    if (end == std::string::npos) end = a.text.size();
+                    std::string more = a.text.substr(begin, end - begin);
+                    if (!more.empty()) ask(more);
+                    begin = end + 1;
+                }
+            }
+        }
+    }
+
+    // Members of the type library that the report neither reads nor names as never called:
+    // a member with arguments needs items in the report's table.
+    void Unread() {
+        std::vector<std::string> names;
+        for (const MemberInfo& m : members_) {
+            if (m.kind == INVOKE_PROPERTYPUT || m.kind == INVOKE_PROPERTYPUTREF) continue;
+            if (Plain(m) || FindBenchmark(class_, m.name) || ClaimOf(class_, m.name) || IsNotCalled(class_, m.name) ||
+                FindItems(class_, m.name) || kWalked.count(class_ + "." + m.name) || Walked(m)) {
                 continue;
             }
-            Timed(c, b, s, [&] { return Get(o, s.member, s.type); });
-            if (s.companion) b.extra.push_back({s.companion, Get(o, s.companion, s.companionType)});
-            c.benchmarks.push_back(b);
+            if (std::find(names.begin(), names.end(), m.name) == names.end()) names.push_back(m.name);
+        }
+        if (names.empty()) return;
+        std::string list;
+        for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+        Note("Not read by the report: " + list + " (it takes arguments, and the report's table of items names none "
+             "for it).");
+    }
+
+    // A sys property with one short index that no item or selection claims: a monitor's member.
+    bool MonitorMember(const MemberInfo& m) const {
+        return class_ == "sys" && m.kind == INVOKE_PROPERTYGET && m.ins.size() == 1 && m.ins[0] == VT_I2 &&
+               !FindItems(class_, m.name) && !ClaimOf(class_, m.name) && !kWalked.count("sys." + m.name);
+    }
+    bool Walked(const MemberInfo& m) const { return MonitorMember(m); }
+
+    // The members of a walk's row: the claimed ones (or, with no claim, every plain member), the
+    // row's naming columns first.
+    std::vector<const MemberInfo*> RowMembers(const std::string& list, const char* claim) const {
+        std::vector<const MemberInfo*> out;
+        for (const std::string& lead : RowLead(list)) {
+            if (const MemberInfo* m = Info(lead)) out.push_back(m);
+        }
+        for (const MemberInfo& m : members_) {
+            if (!m.plainGet()) continue;
+            const ClaimPlan* c = ClaimOf(class_, m.name);
+            const bool mine = claim ? c && std::string(c->by) == claim : Plain(m);
+            if (!mine || std::find(out.begin(), out.end(), &m) != out.end()) continue;
+            if (std::find_if(out.begin(), out.end(), [&](const MemberInfo* x) { return x->name == m.name; }) != out.end())
+                continue;
+            out.push_back(&m);
+        }
+        return out;
+    }
+
+    void Benchmarks(AutoObject& o) {
+        for (const BenchmarkPlan& s : BenchmarkPlans()) {
+            if (class_ != s.cls) continue;
+            Document b = {{"title", s.title}, {"unit", s.unit}, {"estimate_seconds", s.estimate}};
+            const std::string type = TypeOf(s.member);
+            const bool ping = std::strcmp(s.member, "Ping") == 0;
+            const std::string& host = run_.options.ping;
+            if (ping && !host.empty()) b["title"] = std::string(s.title) + " of " + host;
+            const bool asked = !s.network || (ping ? !host.empty() : run_.options.upload);
+            Answer result;
+            double seconds = -1;
+            Document extra = Document::object();
+            if (!asked) {
+                result = Answer::Skip(type, std::string("not run: it sends traffic; ") + s.network + " runs it");
+            } else if (run_.options.quick && !s.network) {
+                result = Answer::Skip(type, "--quick");
+                if (s.companion) extra[s.companion] = AnswerDocument(Answer::Skip(TypeOf(s.companion), "--quick"));
+            } else {
+                char line[512];
+                std::snprintf(line, sizeof line, "Running the %s (%s.%s), about %d s ...",
+                              b["title"].get<std::string>().c_str(), class_.c_str(), s.member, s.estimate);
+                progress_(line);
+                LARGE_INTEGER frequency, start, end;
+                QueryPerformanceFrequency(&frequency);
+                QueryPerformanceCounter(&start);
+                result = ping ? Call(o, s.member, type, {Arg::Text(host)}) : Get(o, s.member, type);
+                QueryPerformanceCounter(&end);
+                seconds = static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+                const Document answer = AnswerDocument(result);
+                const std::string number = Measured(answer);
+                const std::string text = number.empty() ? AnswerText(answer) : number + " " + s.unit;
+                std::snprintf(line, sizeof line, "  %s: %s (%.1f s)", b["title"].get<std::string>().c_str(), text.c_str(),
+                              seconds);
+                progress_(line);
+                if (s.companion) extra[s.companion] = AnswerDocument(Get(o, s.companion, TypeOf(s.companion)));
+            }
+            b["result"] = AnswerDocument(result);
+            if (seconds >= 0) b["seconds"] = seconds;
+            if (!extra.empty()) b["extra"] = extra;
+            Cls()["benchmarks"][s.member] = b;
         }
     }
 
-    // One timed call, with a progress line before and after.
-    template <class Run>
-    void Timed(const ClassReport& c, Benchmark& b, const BenchPlan& s, Run&& run) {
-        char line[512];
-        std::snprintf(line, sizeof line, "Running the %s (%s.%s), about %d s ...", b.title.c_str(), c.name.c_str(),
-                      s.member, s.estimate);
-        progress_(line);
-        LARGE_INTEGER frequency, start, end;
-        QueryPerformanceFrequency(&frequency);
-        QueryPerformanceCounter(&start);
-        b.answer = run();
-        QueryPerformanceCounter(&end);
-        b.seconds = static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
-        std::string result = b.answer.ok() ? ValueText(b.answer) + " " + s.unit : FailureText(b.answer);
-        std::snprintf(line, sizeof line, "  %s: %s (%.1f s)", b.title.c_str(), result.c_str(), b.seconds);
-        progress_(line);
-    }
-
-    static Benchmark Planned(const BenchPlan& s) {
-        Benchmark b;
-        b.member = s.member;
-        b.title = s.title;
-        b.unit = s.unit;
-        b.estimate = s.estimate;
-        return b;
-    }
-
-    // The upload test and the ping, each only when asked for (also with --quick).
-    void NetworkTests(ClassReport& c, AutoObject& o) {
-        Benchmark upload = Planned(kUploadTest);
-        if (report_.options.upload) Timed(c, upload, kUploadTest, [&] { return Get(o, "UpBandwidth", "short"); });
-        else upload.answer = Answer::Skip("short", "not run: it sends traffic; --upload runs it");
-        c.benchmarks.push_back(upload);
-
-        const std::string& host = report_.options.ping;
-        Benchmark ping = Planned(kPingTest);
-        if (!host.empty()) ping.title += " of " + host;
-        if (!host.empty()) Timed(c, ping, kPingTest, [&] { return Call(o, "Ping", "long", {Arg::Text(host)}); });
-        else ping.answer = Answer::Skip("long", "not run: it sends traffic; --ping HOST runs it");
-        c.benchmarks.push_back(ping);
-    }
-
-    // A walk's first call failed: the table says why, and has no rows.
-    static bool Started(Table& t, const Answer& first) {
+    // A walk's first call failed: the list says why, and has no rows.
+    static bool Started(List& t, const Answer& first) {
         if (first.ok()) return true;
         t.started = false;
         t.start = first;
@@ -342,222 +410,166 @@ public:
 
     // One detail of a walked row: the column is the detail's name; a name that failed keeps its
     // own cell with its result, beside the value under the detail's number.
-    static void DetailCell(Table::Row& row, int j, const char* nameMember, const Answer& name, const Answer& value) {
+    static void DetailCell(List& t, int j, const char* nameMember, const Answer& name, const Answer& value) {
         const std::string number = "detail " + std::to_string(j);
-        if (!name.ok()) row.cells.push_back({std::string(nameMember) + " (" + number + ")", name});
-        row.cells.push_back({name.ok() && !name.text.empty() ? name.text : number, value});
+        if (!name.ok()) t.Cell(std::string(nameMember) + " (" + number + ")", name);
+        t.Cell(name.ok() && !name.text.empty() ? name.text : number, value);
     }
 
-    static int Count(const Answer& a, int cap) {
-        if (!a.ok() || a.kind != Kind::Integer) return 0;
-        return static_cast<int>(std::max<long long>(0, std::min<long long>(a.integer, cap)));
+    static int Count(const Answer* a, int cap) {
+        if (!a || !a->ok() || a->kind != Kind::Integer) return 0;
+        return static_cast<int>(std::max<long long>(0, std::min<long long>(a->integer, cap)));
     }
 
     // --- the classes -------------------------------------------------------------------
 
-    void Cpu(ClassReport& c, AutoObject& o) {
-        // CPUDesc first: it records the processor class the clock measurement needs.
-        Members(c, o, kCpuMembers, std::size(kCpuMembers));
-        for (const char* item : kCpuInfoItems) {
-            c.members.push_back({"CpuInfo(" + Quoted(item) + ")", Call(o, "CpuInfo", "BSTR", {Arg::Text(item)})});
-        }
-        Benchmarks(c, o, kCpuBenchmarks, std::size(kCpuBenchmarks));
-    }
-
-    void Memory(ClassReport& c, AutoObject& o) {
-        Members(c, o, kMemoryMembers, std::size(kMemoryMembers));
-        for (const char* name : kMemoryDetailNames) {
-            c.members.push_back({"MemoryDetail(" + Quoted(name) + ")", Call(o, "MemoryDetail", "BSTR", {Arg::Text(name)})});
-        }
-        Table t;
+    void Memory(AutoObject& o) {
+        List t;
         t.id = "memory_slots";
         t.title = "Memory slots";
         t.walk = "MemorySlots, then MemoryDetail(\"MemoryModule<n>_...\") and MemoryDetail(\"MemoryDevice<n>_...\")";
-        const Answer* slots = nullptr;
-        for (const Item& m : c.members) {
-            if (m.key == "MemorySlots") slots = &m.answer;
-        }
-        if (slots && Started(t, *slots)) {
-            const int count = Count(*slots, kMaxSlots);
-            std::vector<Table::Row> rows(static_cast<std::size_t>(count));
+        const Answer* slots = Earlier("MemorySlots");
+        const Answer first = slots ? *slots : Answer::Skip("short", "MemorySlots is not in the type library");
+        if (Started(t, first)) {
+            const int count = Count(slots, kMaxSlots);
+            std::vector<std::vector<std::pair<std::string, Answer>>> rows(static_cast<std::size_t>(count));
             std::set<std::string> used;  // columns with a value in some slot
+            const std::string type = TypeOf("MemoryDetail", "BSTR");
             for (int n = 0; n < count; ++n) {
-                rows[n].index = n;
                 auto ask = [&](const char* family, const char* field) {
                     char name[96];
                     std::snprintf(name, sizeof name, "%s%d_%s", family, n, field);
-                    Answer a = Call(o, "MemoryDetail", "BSTR", {Arg::Text(name)});
+                    Answer a = Call(o, "MemoryDetail", type, {Arg::Text(name)});
                     std::string column = std::string(family) + "_" + field;
                     if (!a.ok() || !a.null) used.insert(column);
-                    rows[n].cells.push_back({column, a});
+                    rows[n].push_back({column, a});
                 };
                 for (const char* f : kDeviceFields) ask("MemoryDevice", f);
                 for (const char* f : kModuleFields) ask("MemoryModule", f);
             }
             // A slot is described either by devices or by modules: keep the columns that say something.
-            for (Table::Row& row : rows) {
-                row.cells.erase(std::remove_if(row.cells.begin(), row.cells.end(),
-                                               [&](const std::pair<std::string, Answer>& cell) {
-                                                   return !used.count(cell.first);
-                                               }),
-                                row.cells.end());
+            for (int n = 0; n < count; ++n) {
+                t.Begin(n);
+                for (const auto& cell : rows[n]) {
+                    if (used.count(cell.first)) t.Cell(cell.first, cell.second);
+                }
+                t.End();
             }
-            t.rows = rows;
         }
-        c.tables.push_back(t);
-        Benchmarks(c, o, kMemoryBenchmarks, std::size(kMemoryBenchmarks));
+        AddList(t);
     }
 
-    void Disk(ClassReport& c, AutoObject& o) {
-        if (!report_.options.drive.empty()) {
-            Answer put = Put(o, "DrivePath", {}, Arg::Text(report_.options.drive));
-            if (!put.ok()) c.notes.push_back("DrivePath = \"" + report_.options.drive + "\" failed: " + FailureText(put));
-        }
-        c.notes.push_back("Not called by the report: CalcFreeSpace (the size members gather the drive state "
-                          "themselves).");
-        Members(c, o, kDiskMembers, std::size(kDiskMembers));
-
-        Table t;
+    void Disk(AutoObject& o) {
+        Note("Not called by the report: CalcFreeSpace (the size members gather the drive state themselves).");
+        List t;
         t.id = "disks";
         t.title = "Physical disks";
         t.walk = "DiskInfo(i), DiskDetail(j), DiskDetailName, DiskDetailValue";
         for (int i = 0; i < kMaxDisks; ++i) {
-            Answer select = Get(o, "DiskInfo", "short", {Arg::Short(i)});
+            Answer select = Get(o, "DiskInfo", TypeOf("DiskInfo", "short"), {Arg::Short(i)});
             if (i == 0 && !Started(t, select)) break;
             if (!select.ok() || select.integer == 0) break;
-            Table::Row row;
-            row.index = i;
+            t.Begin(i);
             for (int j = 0; j < kMaxDiskDetails; ++j) {
-                Answer detail = Get(o, "DiskDetail", "short", {Arg::Short(j)});
+                Answer detail = Get(o, "DiskDetail", TypeOf("DiskDetail", "short"), {Arg::Short(j)});
                 if (!detail.ok()) {
-                    row.cells.push_back({"DiskDetail(" + std::to_string(j) + ")", detail});
+                    t.Cell("DiskDetail(" + std::to_string(j) + ")", detail);
                     break;
                 }
                 if (detail.integer == 0) break;
-                Answer name = Get(o, "DiskDetailName", "BSTR");
-                DetailCell(row, j, "DiskDetailName", name, Get(o, "DiskDetailValue", "BSTR"));
+                Answer name = Get(o, "DiskDetailName", TypeOf("DiskDetailName", "BSTR"));
+                DetailCell(t, j, "DiskDetailName", name, Get(o, "DiskDetailValue", TypeOf("DiskDetailValue", "BSTR")));
             }
-            t.rows.push_back(row);
+            t.End();
         }
-        c.tables.push_back(t);
-        Drives(c);
-        Benchmarks(c, o, kDiskBenchmarks, std::size(kDiskBenchmarks));
+        AddList(t);
+        Drives();
     }
 
     // Every drive letter, through a disk object of its own so that the one above keeps its drive.
-    void Drives(ClassReport& c) {
-        Table t;
+    void Drives() {
+        List t;
         t.id = "drives";
         t.title = "Drives";
         t.walk = "a second disk object: DrivePath = \"X:\\\" for X = A ... Z, then DriveType, and for a hard disk "
                  "PartType, VolName, Size and Free";
         AutoObject o;
-        HRESULT created = o.Create(c.progid);
+        HRESULT created = o.Create(Field(&Cls(), "progid"));
         if (FAILED(created)) {
             Answer a;
             a.type = "IDispatch";
             a.status = Status::Failed;
             a.hr = created;
             Started(t, a);
-            return c.tables.push_back(t);
+            return AddList(t);
         }
         for (char letter = 'A'; letter <= 'Z'; ++letter) {
             const std::string root = std::string(1, letter) + ":\\";
             Answer put = Put(o, "DrivePath", {}, Arg::Text(root));
             if (letter == 'A' && !Started(t, put)) break;
-            Answer type = Get(o, "DriveType", "BSTR");
+            Answer type = Get(o, "DriveType", TypeOf("DriveType", "BSTR"));
             if (letter == 'A' && !Started(t, type)) break;
             if (type.ok() && type.text == "No root directory") continue;
-            Table::Row row;
-            row.index = letter - 'A';
+            t.Begin(letter - 'A');
             Answer path;
             path.type = "BSTR";
             path.status = Status::Ok;
             path.kind = Kind::Text;
             path.text = root;
-            row.cells.push_back({"DrivePath", path});
-            row.cells.push_back({"DriveType", type});
+            t.Cell("DrivePath", path);
+            t.Cell("DriveType", type);
             if (type.ok() && type.text == "Hard disk") {
-                for (const Member& m : kDriveMembers) row.cells.push_back({m.name, Get(o, m.name, m.type)});
+                for (const char* m : DriveMembers()) t.Cell(m, Get(o, m, TypeOf(m)));
             }
-            t.rows.push_back(row);
+            t.End();
         }
-        c.tables.push_back(t);
+        AddList(t);
     }
 
-    void CdDrive(ClassReport& c, AutoObject& o) {
-        Table t;
+    void CdDrive(AutoObject& o) {
+        List t;
         t.id = "optical_drives";
         t.title = "Optical drives";
-        t.walk = "enumCD(i), then CDModel, CDRevision, CDType, MaxReadSpeed, MaxWriteSpeed";
+        const std::vector<const MemberInfo*> row = RowMembers(t.id, nullptr);
+        std::string names;
+        for (const MemberInfo* m : row) names += (names.empty() ? "" : ", ") + m->name;
+        t.walk = "enumCD(i), then " + names;
         for (int i = 0; i < kMaxDrives; ++i) {
-            Answer select = Call(o, "enumCD", "short", {Arg::Short(i)});
+            Answer select = Call(o, "enumCD", TypeOf("enumCD", "short"), {Arg::Short(i)});
             if (i == 0 && !Started(t, select)) break;
             if (!select.ok() || select.integer == 0) break;
-            Table::Row row;
-            row.index = i;
-            for (const Member& m : kCdMembers) row.cells.push_back({m.name, Get(o, m.name, m.type)});
-            t.rows.push_back(row);
+            t.Begin(i);
+            for (const MemberInfo* m : row) t.Cell(m->name, Ask(o, *m));
+            t.End();
         }
-        c.tables.push_back(t);
+        AddList(t);
     }
 
-    void Video(ClassReport& c, AutoObject& o) {
-        Members(c, o, kVideoMembers, std::size(kVideoMembers));
-        Benchmarks(c, o, kVideoBenchmarks, std::size(kVideoBenchmarks));
-    }
-
-    void Sound(ClassReport& c, AutoObject& o) {
-        Members(c, o, kSoundMembers, std::size(kSoundMembers));
-        c.notes.push_back("Not called by the report: PlaySoundSync and PlaySoundMCI (they play sounds).");
-        Table t;
+    void Sound(AutoObject& o) {
+        Note("Not called by the report: PlaySoundSync and PlaySoundMCI (they play sounds).");
+        List t;
         t.id = "mci_devices";
         t.title = "MCI devices";
         t.walk = "NMCIDevices, then MCIDevice(1 ... NMCIDevices)";
-        const Answer& count = c.members[3].answer;  // NMCIDevices
-        if (Started(t, count)) {
+        const Answer* count = Earlier("NMCIDevices");
+        const Answer first = count ? *count : Answer::Skip("short", "NMCIDevices is not in the type library");
+        if (Started(t, first)) {
             const int n = Count(count, kMaxMci);
             for (int i = 1; i <= n; ++i) {
-                Table::Row row;
-                row.index = i;
-                row.cells.push_back({"MCIDevice", Get(o, "MCIDevice", "BSTR", {Arg::Short(i)})});
-                t.rows.push_back(row);
+                t.Begin(i);
+                t.Cell("MCIDevice", Get(o, "MCIDevice", TypeOf("MCIDevice", "BSTR"), {Arg::Short(i)}));
+                t.End();
             }
         }
-        c.tables.push_back(t);
+        AddList(t);
     }
 
-    void Email(ClassReport& c, AutoObject& o) {
-        c.members.push_back({"subject", Get(o, "subject", "BSTR")});
-        c.members.push_back({"body", Get(o, "body", "BSTR")});
-        c.notes.push_back("A message is only composed and handed on by script: the report calls neither the "
-                          "recipient and attachment members nor send.");
+    void Email() {
+        Note("A message is only composed and handed on by script: the report calls neither the recipient and "
+             "attachment members nor send.");
     }
 
-    void Sys(ClassReport& c, AutoObject& o, const std::string& modulePath) {
-        Members(c, o, kSysMembers, std::size(kSysMembers));
-
-        Answer all = Call(o, "WindowsVersion", "BSTR", {Arg::Text("*")});
-        c.members.push_back({"WindowsVersion(\"*\")", all});
-        if (all.ok()) {
-            std::string items = all.text;
-            std::size_t begin = 0;
-            while (begin <= items.size()) {
-                std::size_t end = items.find(',', begin);
-                if (end == std::string::npos) end = items.size();
-                std::string item = items.substr(begin, end - begin);
-                if (!item.empty()) {
-                    c.members.push_back({"WindowsVersion(" + Quoted(item.c_str()) + ")",
-                                         Call(o, "WindowsVersion", "BSTR", {Arg::Text(item)})});
-                }
-                begin = end + 1;
-            }
-        }
-        for (int i = 0; i < 3; ++i) {
-            c.members.push_back({"FreeSystemResources(" + std::to_string(i) + ")",
-                                 Get(o, "FreeSystemResources", "short", {Arg::Short(i)})});
-        }
-
+    void Sys(AutoObject& o, const std::string& modulePath) {
         // The component's own file, through the file members.
         std::size_t slash = modulePath.find_last_of("\\/");
         if (slash != std::string::npos) {
@@ -566,159 +578,184 @@ public:
             Answer path = Put(o, "FilePath", {Arg::Short(0)}, Arg::Text(folder));
             Answer name = Put(o, "FileName", {}, Arg::Text(file));
             if (path.ok() && name.ok()) {
-                c.notes.push_back("The file members describe the component's own file " + modulePath + ".");
+                Note("The file members describe the component's own file " + modulePath + ".");
             } else {
-                c.notes.push_back("Selecting the component's file " + modulePath + " failed: FilePath " +
-                                  (path.ok() ? "ok" : FailureText(path)) + ", FileName " +
-                                  (name.ok() ? "ok" : FailureText(name)) + ".");
+                Note("Selecting the component's file " + modulePath + " failed: FilePath " +
+                     (path.ok() ? std::string("ok") : FailureText(AnswerDocument(path))) + ", FileName " +
+                     (name.ok() ? std::string("ok") : FailureText(AnswerDocument(name))) + ".");
             }
-            c.members.push_back({"FilePath(0)", Get(o, "FilePath", "BSTR", {Arg::Short(0)})});
-            c.members.push_back({"FileName", Get(o, "FileName", "BSTR")});
-            Members(c, o, kFileMembers, std::size(kFileMembers));
+            Member("FilePath(0)", Get(o, "FilePath", TypeOf("FilePath", "BSTR"), {Arg::Short(0)}));
+            Member("FileName", Get(o, "FileName", TypeOf("FileName", "BSTR")));
+            for (const MemberInfo* m : RowMembers("file", "the component's own file")) {
+                if (m->name != "FileName") Member(m->name, Ask(o, *m));
+            }
         }
-
-        for (const SmbiosPlan& s : kSmbios) Smbios(c, o, s);
-        Devices(c, o);
-        Applications(c, o);
-        NetworkTests(c, o);
-        c.notes.push_back("Not called by the report: Sleep (waits), Enable and Enable2 (the consent prompts). "
-                          "UpBandwidth and Ping send traffic: they run only with --upload and --ping HOST.");
+        for (const SmbiosPlan& s : kSmbios) Smbios(o, s);
+        Devices(o);
+        Applications(o);
+        Note("Not called by the report: Sleep (waits), Enable and Enable2 (the consent prompts). "
+             "UpBandwidth and Ping send traffic: they run only with --upload and --ping HOST.");
     }
 
-    void Smbios(ClassReport& c, AutoObject& o, const SmbiosPlan& s) {
-        Table t;
+    void Smbios(AutoObject& o, const SmbiosPlan& s) {
+        List t;
         t.id = s.id;
         t.title = std::string("Firmware table: ") + s.structure;
         t.walk = "SMBIOSstring(\"" + std::string(s.structure) + "\", i, field) for instance i = 1, 2, ...";
+        const std::string type = TypeOf("SMBIOSstring", "BSTR");
         for (int i = 1; i <= s.maxInstances; ++i) {
-            Table::Row row;
-            row.index = i;
+            std::vector<std::pair<std::string, Answer>> cells;
             bool any = false;
             for (const char* field : s.fields) {
-                Answer a = Get(o, "SMBIOSstring", "BSTR", {Arg::Text(s.structure), Arg::Short(i), Arg::Text(field)});
-                if (i == 1 && !Started(t, a)) return c.tables.push_back(t);
+                Answer a = Get(o, "SMBIOSstring", type, {Arg::Text(s.structure), Arg::Short(i), Arg::Text(field)});
+                if (i == 1 && !Started(t, a)) return AddList(t);
                 if (a.ok() && !a.null && !a.text.empty()) any = true;
-                row.cells.push_back({field, a});
+                cells.push_back({field, a});
             }
             // The instances end where every field of one comes back empty.
             if (!any) break;
-            t.rows.push_back(row);
+            t.Begin(i);
+            for (const auto& c : cells) t.Cell(c.first, c.second);
+            t.End();
         }
-        c.tables.push_back(t);
+        AddList(t);
     }
 
-    void Devices(ClassReport& c, AutoObject& o) {
+    void Devices(AutoObject& o) {
         progress_("Walking the Plug and Play devices (sys.DeviceInfo) ...");
-        Table t;
+        List t;
         t.id = "devices";
         t.title = "Plug and Play devices";
-        t.walk = "DeviceInfo(i), then DeviceClass ... DeviceStatus";
+        const std::vector<const MemberInfo*> row = RowMembers(t.id, "devices");
+        t.walk = "DeviceInfo(i), then " + (row.empty() ? std::string("nothing") : row.front()->name + " ... " + row.back()->name);
         for (int i = 0; i < kMaxDevices; ++i) {
-            Answer select = Call(o, "DeviceInfo", "short", {Arg::Int(i)});
+            Answer select = Call(o, "DeviceInfo", TypeOf("DeviceInfo", "short"), {Arg::Int(i)});
             if (i == 0 && !Started(t, select)) break;
             if (!select.ok() || select.integer == 0) break;
-            Table::Row row;
-            row.index = i;
-            for (const Member& m : kDeviceMembers) row.cells.push_back({m.name, Get(o, m.name, m.type)});
-            t.rows.push_back(row);
+            t.Begin(i);
+            for (const MemberInfo* m : row) t.Cell(m->name, Ask(o, *m));
+            t.End();
         }
-        c.tables.push_back(t);
+        AddList(t);
 
-        // The monitor table is filled as the devices are walked.
-        Table m;
-        m.id = "monitors";
-        m.title = "Monitors";
-        m.walk = "NMonitors (after the device walk), then Monitor(i) ... MonSerialNr(i)";
-        Answer count = Get(o, "NMonitors", "short");
-        c.members.push_back({"NMonitors", count});
-        if (Started(m, count)) {
-            const int n = Count(count, kMaxMonitors);
+        // The monitor list is filled as the devices are walked.
+        std::vector<const MemberInfo*> monitor;
+        for (const MemberInfo& m : members_) {
+            if (MonitorMember(m)) monitor.push_back(&m);
+        }
+        List l;
+        l.id = "monitors";
+        l.title = "Monitors";
+        l.walk = "NMonitors (after the device walk), then " +
+                 (monitor.empty() ? std::string("nothing") : monitor.front()->name + "(i) ... " + monitor.back()->name + "(i)");
+        Answer count = Get(o, "NMonitors", TypeOf("NMonitors", "short"));
+        Member("NMonitors", count);
+        if (Started(l, count)) {
+            const int n = Count(&count, kMaxMonitors);
             for (int i = 0; i < n; ++i) {
-                Table::Row row;
-                row.index = i;
-                for (const Member& mm : kMonitorMembers) {
-                    row.cells.push_back({mm.name, Get(o, mm.name, mm.type, {Arg::Short(i)})});
-                }
-                m.rows.push_back(row);
+                l.Begin(i);
+                for (const MemberInfo* m : monitor) l.Cell(m->name, Ask(o, *m, {Arg::Short(i)}));
+                l.End();
             }
         }
-        c.tables.push_back(m);
+        AddList(l);
     }
 
-    void Applications(ClassReport& c, AutoObject& o) {
+    void Applications(AutoObject& o) {
         progress_("Scanning the applications (sys.enumApps) ...");
-        Table t;
+        List t;
         t.id = "applications";
         t.title = "Applications";
         t.walk = "enumApps(i), enumAppDetails(j), AppDetailName, AppDetailValue";
         for (int i = 0; i < kMaxApps; ++i) {
-            Answer select = Call(o, "enumApps", "short", {Arg::Short(i)});
+            Answer select = Call(o, "enumApps", TypeOf("enumApps", "short"), {Arg::Short(i)});
             if (i == 0 && !Started(t, select)) break;
             if (!select.ok() || select.integer == 0) break;
-            Table::Row row;
-            row.index = i;
+            t.Begin(i);
             for (int j = 0; j < kMaxAppDetails; ++j) {
-                Answer detail = Call(o, "enumAppDetails", "short", {Arg::Short(j)});
+                Answer detail = Call(o, "enumAppDetails", TypeOf("enumAppDetails", "short"), {Arg::Short(j)});
                 if (!detail.ok()) {
-                    row.cells.push_back({"enumAppDetails(" + std::to_string(j) + ")", detail});
+                    t.Cell("enumAppDetails(" + std::to_string(j) + ")", detail);
                     break;
                 }
                 if (detail.integer == 0) break;
-                Answer name = Get(o, "AppDetailName", "BSTR");
-                DetailCell(row, j, "AppDetailName", name, Get(o, "AppDetailValue", "BSTR"));
+                Answer name = Get(o, "AppDetailName", TypeOf("AppDetailName", "BSTR"));
+                DetailCell(t, j, "AppDetailName", name, Get(o, "AppDetailValue", TypeOf("AppDetailValue", "BSTR")));
             }
-            t.rows.push_back(row);
+            t.End();
         }
-        c.tables.push_back(t);
+        AddList(t);
     }
 
-    void Run(const std::string& modulePath) {
-        report_.generated = NowText();
+    void All(const std::string& modulePath) {
         for (const char* name : kClassNames) {
-            const auto& only = report_.options.only;
+            const auto& only = run_.options.only;
             if (!only.empty() && std::find(only.begin(), only.end(), name) == only.end()) continue;
+            class_ = name;
+            answers_.clear();
+            const std::string progid = std::string("Fennodyne.") + name;
             // The class joins the report before it is filled, so that a crash report shows what
             // the class had answered up to then.
-            report_.classes.emplace_back();
-            ClassReport& c = report_.classes.back();
-            c.name = name;
-            c.progid = std::string("Fennodyne.") + name;
-            class_ = c.name;
-            progress_("Gathering " + c.name + " ...");
-            AutoObject o;
-            report_.current = c.progid + " (create)";
-            c.created = o.Create(c.progid);
-            if (SUCCEEDED(c.created)) {
-                const std::string n = c.name;
-                if (n == "cpu") Cpu(c, o);
-                else if (n == "memory") Memory(c, o);
-                else if (n == "disk") Disk(c, o);
-                else if (n == "CDDrive") CdDrive(c, o);
-                else if (n == "video") Video(c, o);
-                else if (n == "sound") Sound(c, o);
-                else if (n == "sys") Sys(c, o, modulePath);
-                else if (n == "email") Email(c, o);
+            run_.doc["classes"][class_] = {{"progid", progid},    {"created", false},
+                                           {"members", Document::object()}, {"lists", Document::object()},
+                                           {"benchmarks", Document::object()}, {"notes", Document::array()}};
+            progress_("Gathering " + class_ + " ...");
+            const HRESULT library = ClassMembers(class_, members_);
+            if (FAILED(library)) {
+                Note("The registered type library could not be read (" + Hex(library) +
+                     "): only the members of the report's own table were asked.");
             }
+            AutoObject o;
+            run_.current = progid + " (create)";
+            const HRESULT created = o.Create(progid);
+            Cls()["created"] = SUCCEEDED(created);
+            if (FAILED(created)) {
+                Answer a;
+                a.type = "IDispatch";
+                a.status = Status::Failed;
+                a.hr = created;
+                Cls()["create"] = AnswerDocument(a);
+                continue;
+            }
+            const std::string n = class_;
+            if (n == "disk" && !run_.options.drive.empty()) {
+                Answer put = Put(o, "DrivePath", {}, Arg::Text(run_.options.drive));
+                if (!put.ok()) Note("DrivePath = \"" + run_.options.drive + "\" failed: " + FailureText(AnswerDocument(put)));
+            }
+            // CPUDesc comes first in the processor's table: it records the processor class the
+            // clock measurement needs.
+            if (n != "CDDrive") PlainMembers(o);
+            Items(o);
+            if (n == "memory") Memory(o);
+            else if (n == "disk") Disk(o);
+            else if (n == "CDDrive") CdDrive(o);
+            else if (n == "sound") Sound(o);
+            else if (n == "sys") Sys(o, modulePath);
+            else if (n == "email") Email();
+            Benchmarks(o);
+            Unread();
         }
-        report_.current.clear();
+        run_.current.clear();
     }
 
 private:
-    Report& report_;
+    Run& run_;
     const std::function<void(const std::string&)>& progress_;
     std::string class_;
+    std::vector<MemberInfo> members_;
+    std::map<std::string, Answer> answers_;
 };
 
 }  // namespace
 
-void Gather(Report& report, const std::string& modulePath, const std::function<void(const std::string&)>& progress) {
-    Gatherer g(report, progress);
+void Gather(Run& run, const std::string& modulePath, const std::function<void(const std::string&)>& progress) {
+    Gatherer g(run, progress);
     try {
-        g.Run(modulePath);
+        g.All(modulePath);
     } catch (const ConsentRefused&) {
         // Nothing of what was read before the refusal stays in the report.
-        report.classes.clear();
-        report.consent = Consent::Refused;
+        run.doc["classes"] = Document::object();
+        run.consent = Consent::Refused;
         progress("Consent was refused: nothing gathered.");
     }
 }

@@ -1,13 +1,17 @@
 # fndreport.exe: the diagnostic report program, an automation client of the component that
-# calls every member by name through IDispatch.
+# calls every member by name through IDispatch, its members read from the registered type
+# library.
+include(${CMAKE_CURRENT_LIST_DIR}/sources.cmake)
 add_executable(fndreport
-  ${CMAKE_CURRENT_LIST_DIR}/main.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/automation.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/gather.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/writers.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/analysis.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/json_value.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/capture.cpp
-  ${CMAKE_SOURCE_DIR}/src/capture/archive.cpp)
-target_include_directories(fndreport PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  ${FNDREPORT_DIR}/main.cpp
+  ${FNDREPORT_DIR}/automation.cpp
+  ${FNDREPORT_DIR}/typelib.cpp
+  ${FNDREPORT_DIR}/gather.cpp
+  ${FNDREPORT_DIR}/capture.cpp
+  ${CMAKE_SOURCE_DIR}/src/capture/archive.cpp
+  ${FNDREPORT_PORTABLE_SOURCES}
+  ${FND_GEN}/Fennodyne_i.c)
+add_dependencies(fndreport fnd_idl)
+target_include_directories(fndreport PRIVATE ${FND_GEN} ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(fndreport SYSTEM PRIVATE ${FND_NLOHMANN_INCLUDE})
 target_link_libraries(fndreport PRIVATE ole32 oleaut32 uuid advapi32 user32 ${FND_STATIC_RUNTIME})

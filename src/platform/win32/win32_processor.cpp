@@ -32,6 +32,12 @@ public:
         return r;
     }
 
+    CpuidRegisters CpuidCount(std::uint32_t leaf, std::uint32_t subleaf) override {
+        CpuidRegisters r;
+        asm volatile("cpuid" : "=a"(r.eax), "=b"(r.ebx), "=c"(r.ecx), "=d"(r.edx) : "a"(leaf), "c"(subleaf));
+        return r;
+    }
+
     std::uint64_t ReadTimeStampCounter() override {
         std::uint32_t low = 0, high = 0;
         asm volatile("rdtsc" : "=a"(low), "=d"(high));

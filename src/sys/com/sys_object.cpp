@@ -16,6 +16,7 @@
 #include "sys/file_info.h"
 #include "sys/identity.h"
 #include "sys/script_sleep.h"
+#include "sys/windows_today.h"
 #include "sys/windows_version.h"
 
 namespace fnd::com {
@@ -103,7 +104,7 @@ public:
     }
     // A null item from script is the empty name, which matches no item.
     STDMETHODIMP WindowsVersion(BSTR item, BSTR* pVal) override {
-        return Gathered(pVal, [&] { return AnsiToBstr(WindowsVersionText(machine(), BstrToAnsi(item).c_str())); });
+        return Gathered(pVal, [&] { return AnsiToBstr(WindowsVersionAnswer(machine(), BstrToAnsi(item).c_str())); });
     }
 
     // File information. An absent BSTR value is the empty text.

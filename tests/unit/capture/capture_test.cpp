@@ -15,6 +15,7 @@
 #include "native_gather.h"
 #include "sim/capture_text.h"
 #include "sim/fake_machine.h"
+#include "sim/fake_modern_windows.h"
 #include "sim/recorder.h"
 #include "sim/replay.h"
 #include "platform/fonts.h"
@@ -270,10 +271,16 @@ const MachineCase kMachines[] = {
      "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Zones\\4]\n"
      "\"1200\"=dword:00000003\n",
      "dell-libsmbios_IDS4235.bin"},
+    {"Windows10", fake::OsProfile::Win10, "intel_ia-32_netburst_intel-celeron-cpu-2.00ghz.cpuid", "devices_xp.reg", "",
+     "dell-libsmbios_IDS4235.bin"},
 };
 
 void Build(fake::FakeMachine& machine, const MachineCase& c) {
-    machine.fakeVersion.Use(c.profile);
+    if (c.profile == fake::OsProfile::Win10) {
+        fake::UseModernWindows(machine, c.profile);
+    } else {
+        machine.fakeVersion.Use(c.profile);
+    }
     ASSERT_TRUE(machine.fakeProcessor.LoadDump(ReadText(std::string(FND_TESTDATA_DIR) + "/cpuid/" + c.cpuid)));
     std::string error;
     ASSERT_TRUE(machine.fakeRegistry.ImportFile(std::string(FND_FIXTURE_DIR) + "/registry/" + c.devices, &error)) << error;
@@ -335,6 +342,11 @@ TEST_P(CaptureMachine, ReplaysWithTheSameAnswers) {
     EXPECT_EQ(live.find("make BSTR = \"\""), std::string::npos) << live;
     EXPECT_EQ(live.find("RAM short = 0"), std::string::npos) << live;
     EXPECT_EQ(live.find("NumFonts short = 0"), std::string::npos) << live;
+    if (GetParam().profile == fake::OsProfile::Win10) {
+        // Its true version comes from RtlGetVersion, through the capture as well.
+        EXPECT_NE(live.find("WindowsVersion(\"TrueNumber\") BSTR = \"10.0."), std::string::npos) << live;
+        EXPECT_NE(live.find("WindowsVersion(\"Architecture\") BSTR = \"x64"), std::string::npos) << live;
+    }
     EXPECT_TRUE(replay.missing().empty()) << replay.missing().front();
     // What the component never read is not in the capture: the devices' keys were not walked.
     EXPECT_EQ(read.Find("registry")->data.find("DriverDate"), std::string::npos);

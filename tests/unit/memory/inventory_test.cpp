@@ -247,6 +247,23 @@ TEST(MemoryInventory, DeviceSizeWords) {
     }
 }
 
+// A module of 32 GB or more: the size word says "see the extended size", which the answer
+// follows where the structure holds it.
+TEST(MemoryInventory, LargeModulesFollowTheExtendedSize) {
+    const struct {
+        const char* name;
+        std::uint8_t length;
+        const char* text;
+    } cases[] = {{"with the extended size", 0x22, "65536"}, {"too short to hold it", 0x1B, "32767"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableBuilder t;
+        t.Array(0x1000, 3, 0x7FFFFFFF, 1).Device(0x1100, 0x1000, 0x7FFF, c.length, 9, 26, 0x0080, 3200, 65536);
+        const InventoryState state = Walk(t.Done());
+        EXPECT_EQ(Detail(state, "MemoryDevice0_Size"), c.text);
+    }
+}
+
 TEST(MemoryInventory, DeviceFieldsPastTheFormattedLengthAreLeftOut) {
     struct Case {
         std::uint8_t length;

@@ -81,11 +81,14 @@ public:
         return Add(16, handle, f);
     }
 
-    // Memory device (type 17) of formatted length `length` (21 to 27).
+    // Memory device (type 17) of formatted length `length` (21 to 34); from 0x20 on it holds the
+    // extended size `extendedMb`.
     TableBuilder& Device(std::uint16_t handle, std::uint16_t array, std::uint16_t size, std::uint8_t length = 0x1B,
                          std::uint8_t formFactor = 9, std::uint8_t deviceType = 15, std::uint16_t typeDetail = 0x0080,
-                         std::uint16_t speed = 133) {
-        std::vector<std::uint8_t> f(27 - 4, 0);
+                         std::uint16_t speed = 133, std::uint32_t extendedMb = 0) {
+        std::vector<std::uint8_t> f(0x22 - 4, 0);
+        Put16(f, 0x1C, static_cast<std::uint16_t>(extendedMb));
+        Put16(f, 0x1E, static_cast<std::uint16_t>(extendedMb >> 16));
         Put16(f, 4, array);
         Put16(f, 6, 0xFFFE);
         Put16(f, 8, 64);

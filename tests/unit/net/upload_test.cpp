@@ -95,6 +95,19 @@ TEST(UpBandwidth, TimesBurstsUntilFiveSeconds) {
     m.ExpectNothingLeft();
 }
 
+// The writes hand the blocks to buffers that hold megabytes; the server has them only when the
+// close of the remote file returns, and that time counts.
+TEST(UpBandwidth, TheTimedSpanEndsWhenTheServerHasEverything) {
+    UploadMachine m(0.0041);  // the socket takes 50 blocks in 0.205 s; the server drains 15 s more
+    m.net.closeFile = [&m] { m.machine.fakeTiming.Advance(15.0); };
+    EXPECT_EQ(m.Run(), 497);  // 1250 × 8 / 20.125 + 0.5 (the writes alone would say 1951)
+    const UploadReport& r = LastUploadReport(m.machine);
+    EXPECT_EQ(r.blocks, 1250u);
+    EXPECT_NEAR(r.seconds, 20.125, 1e-4);
+    EXPECT_FALSE(m.net.deletedBeforeClose);
+    m.ExpectNothingLeft();
+}
+
 TEST(UpBandwidth, OneBurstOfFiveSecondsOrMoreIsTheWholeMeasurement) {
     UploadMachine m(0.11);  // 50 blocks take 5.5 s
     EXPECT_EQ(m.Run(), 73);

@@ -6,12 +6,20 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
 #include "fndreport/analysis.h"
+#include "fndreport/writers.h"
 
 namespace fndreport {
 namespace {
 
 // --- a small builder of report.json documents -------------------------------------------------
+
+std::string JsonQuote(const std::string& text) { return Document(text).dump(); }
 
 std::string Num(double v) { return "{\"type\":\"long\",\"status\":\"ok\",\"value\":" + std::to_string(v) + "}"; }
 std::string Str(const std::string& t) { return "{\"type\":\"BSTR\",\"status\":\"ok\",\"value\":" + JsonQuote(t) + "}"; }
@@ -66,12 +74,7 @@ std::string ReportText(const std::vector<ClassDoc>& classes, int format = kRepor
            ",\"generated\":\"2026-12-22 10:00:00\",\"classes\":{" + c + "}}";
 }
 
-JsonValue Parse(const std::string& text) {
-    JsonValue v;
-    std::string error;
-    EXPECT_TRUE(ParseJson(text, v, &error)) << error << "\n" << text;
-    return v;
-}
+Document Parse(const std::string& text) { return Document::parse(text); }
 
 const Finding& FindingOf(const Analysis& a, const std::string& id) {
     auto it = std::find_if(a.findings.begin(), a.findings.end(), [&](const Finding& f) { return f.id == id; });
@@ -148,7 +151,7 @@ const FindingCase kFindingCases[] = {
      "Java permissions"},
     {"RestrictedLocked", {ClassDoc("sys").Member("IERestricted", Num(0))}, "restricted-zone", Verdict::Clear,
      "allows none"},
-    {"DriveNearlyFull", {Disk(1000, 99)}, "low-free-space", Verdict::Found, "C:\\: 99 MB free of 1000 MB (10 %)"},
+    {"DriveNearlyFull", {Disk(1000, 99)}, "low-free-space", Verdict::Found, "C:\\: 99 MB free of 1,000 MB (10 %)"},
     {"DriveAtTenPercent", {Disk(1000, 100)}, "low-free-space", Verdict::Clear, "10 % or more"},
     {"DriveWithoutWalkUsesTheDiskObject",
      {ClassDoc("disk").Member("DrivePath", Str("D:\\")).Member("Size", Num(1000)).Member("Free", Num(5))},
@@ -247,10 +250,10 @@ TEST(ReportSummary, LinesCarryTheAnswersAndTheirSources) {
         {"windows", "Version", "Windows XP Pro SP1", true},
         {"processor", "Clock", "733 MHz", true},
         {"processor", "Caches", "L1 32 KB, L2 256 KB", true},
-        {"drives", "C:\\", "Hard disk, 2000 MB, 500 MB free (25 %)", true},
+        {"drives", "C:\\", "Hard disk, 2,000 MB, 500 MB free (25 %)", true},
         {"display", "Mode", "1024 x 768, 16 bits per pixel", true},
         {"display", "Adapter", "video.VideoDesc not gathered", false},
-        {"benchmarks", "IntSpeed test", "1250 thousand Dhrystones/s", true},
+        {"benchmarks", "IntSpeed test", "1,250 thousand Dhrystones/s", true},
     };
     for (const Expect& e : expected) {
         const SummaryLine* l = LineOf(a, e.section, e.label);
@@ -270,14 +273,17 @@ TEST(ReportSummary, AVersionItemNotReadSaysWhyTheItemListFailed) {
     EXPECT_EQ(l->value, "sys.WindowsVersion(\"FullName\") not available (E_NOTIMPL)");
 }
 
-TEST(ReportSummary, JsonOfTheAnalysisParses) {
-    const Analysis a = Analyze(Parse(ReportText({Disk(1000, 10)})));
-    JsonValue summary, findings;
-    ASSERT_TRUE(ParseJson(SummaryJson(a), summary));
-    ASSERT_TRUE(ParseJson(FindingsJson(a), findings));
-    ASSERT_NE(summary.Path({"drives", "lines"}), nullptr);
-    ASSERT_EQ(findings.items.size(), a.findings.size());
-    EXPECT_EQ(findings.items[3].Find("verdict")->text, "found");
+TEST(ReportSummary, TheAnalysisJoinsTheDocument) {
+    Document doc = Parse(ReportText({Disk(1000, 10)}));
+    const Analysis a = Analyze(doc);
+    AddAnalysis(doc);
+    ASSERT_TRUE(doc["summary"]["drives"]["lines"].is_array());
+    ASSERT_EQ(doc["findings"].size(), a.findings.size());
+    EXPECT_EQ(doc["findings"][3]["verdict"], "found");
+    // Read back from report.json, the analysis is the same.
+    const Document back = Document::parse(JsonReport(doc));
+    EXPECT_EQ(back["summary"], doc["summary"]);
+    EXPECT_EQ(back["findings"], doc["findings"]);
 }
 
 // --- comparison -------------------------------------------------------------------------------
@@ -345,8 +351,7 @@ struct NotReportCase {
 class NotAReport : public ::testing::TestWithParam<NotReportCase> {};
 
 TEST_P(NotAReport, IsRefusedWithWhatItIs) {
-    JsonValue doc;
-    ASSERT_TRUE(ParseJson(GetParam().text, doc));
+    const Document doc = Parse(GetParam().text);
     std::string error;
     EXPECT_FALSE(IsReport(doc, &error));
     EXPECT_NE(error.find(GetParam().why), std::string::npos) << error;
@@ -366,55 +371,64 @@ TEST(ReportCompare, AReportOfThisFormatIsAccepted) {
     EXPECT_TRUE(IsReport(Parse(ReportText({})), &error)) << error;
 }
 
-// --- the JSON reader --------------------------------------------------------------------------
+// --- report files read back -------------------------------------------------------------------
 
-struct BadJsonCase {
+// A file of the test's own in the system's temporary folder, removed afterwards.
+struct TempFile {
+    std::string path;
+    explicit TempFile(const std::string& content) {
+        char name[] = "/tmp/fndreport-test-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0) close(fd);
+        path = name;
+        std::ofstream(path, std::ios::binary) << content;
+    }
+    ~TempFile() { std::remove(path.c_str()); }
+};
+
+struct BadFileCase {
     const char* name;
     std::string text;
+    const char* why;
 };
 
-class BadJson : public ::testing::TestWithParam<BadJsonCase> {};
+class BadReportFile : public ::testing::TestWithParam<BadFileCase> {};
 
-TEST_P(BadJson, IsRefused) {
-    JsonValue v;
+TEST_P(BadReportFile, IsRefusedWithWhatItIs) {
+    TempFile file(GetParam().text);
+    Document doc;
     std::string error;
-    EXPECT_FALSE(ParseJson(GetParam().text, v, &error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(v.is(JsonValue::Type::Null));
+    EXPECT_FALSE(LoadReport(file.path, doc, &error));
+    EXPECT_NE(error.find(file.path + " is " + GetParam().why), std::string::npos) << error;
 }
 
-const BadJsonCase kBadJson[] = {
-    {"Empty", ""},
-    {"TrailingText", "{} x"},
-    {"UnterminatedString", "\"abc"},
-    {"MissingColon", "{\"a\" 1}"},
-    {"TrailingComma", "[1,]"},
-    {"BareWord", "nul"},
-    {"ControlCharacterInString", std::string("\"a\x01\"")},
-    {"BadEscape", "\"\\x\""},
-    {"ShortUnicodeEscape", "\"\\u12\""},
-    {"LoneMinus", "-"},
-    {"TooDeep", std::string(100, '[') + std::string(100, ']')},
+const BadFileCase kBadFiles[] = {
+    {"Empty", "", "not a Fennodyne report (not JSON: "},
+    {"TrailingText", "{} x", "not a Fennodyne report (not JSON: "},
+    {"UnterminatedString", "\"abc", "not a Fennodyne report (not JSON: "},
+    {"TrailingComma", "[1,]", "not a Fennodyne report (not JSON: "},
+    {"ControlCharacterInString", std::string("\"a\x01\""), "not a Fennodyne report (not JSON: "},
+    {"BadEscape", "\"\\x\"", "not a Fennodyne report (not JSON: "},
+    {"OtherDocument", "{\"name\": \"not a report\"}", "not a Fennodyne report"},
+    {"Format1", ReportText({}, 1), "a report of format 1; this program reads format 2"},
 };
-INSTANTIATE_TEST_SUITE_P(Report, BadJson, ::testing::ValuesIn(kBadJson),
-                         [](const ::testing::TestParamInfo<BadJsonCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Report, BadReportFile, ::testing::ValuesIn(kBadFiles),
+                         [](const ::testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
 
-TEST(ReportJson, EscapesAndSurrogatesBecomeUtf8) {
-    JsonValue v;
-    ASSERT_TRUE(ParseJson(R"(["a\"b\\\n", "\u00e9", "\ud83d\ude00", "\ud800x", -1.5e2, true, null])", v));
-    ASSERT_EQ(v.items.size(), 7u);
-    EXPECT_EQ(v.items[0].text, "a\"b\\\n");
-    EXPECT_EQ(v.items[1].text, "\xC3\xA9");
-    EXPECT_EQ(v.items[2].text, "\xF0\x9F\x98\x80");
-    EXPECT_EQ(v.items[3].text, "\xEF\xBF\xBDx");  // a lone surrogate is U+FFFD
-    EXPECT_DOUBLE_EQ(v.items[4].number, -150.0);
-    EXPECT_TRUE(v.items[5].boolean);
-    EXPECT_TRUE(v.items[6].is(JsonValue::Type::Null));
-    // What JsonQuote writes reads back the same.
-    JsonValue back;
-    const std::string odd = std::string("tab\tquote\"ctl\x02\x7F");
-    ASSERT_TRUE(ParseJson(JsonQuote(odd), back));
-    EXPECT_EQ(back.text, odd);
+TEST(ReportFile, AMissingFileCannotBeRead) {
+    Document doc;
+    std::string error;
+    EXPECT_FALSE(LoadReport("/nonexistent/fndreport/report.json", doc, &error));
+    EXPECT_EQ(error, "/nonexistent/fndreport/report.json cannot be read");
+}
+
+TEST(ReportJson, TextsReadBackAsWrittenAndBadUtf8BecomesReplacement) {
+    Document doc = Parse(ReportText({}));
+    const std::string odd = std::string("tab\tquote\"ctl\x02\x7F \xC3\xA9 \xF0\x9F\x98\x80");
+    doc["notes"] = {odd, std::string("bad \xC3 byte")};
+    const Document back = Document::parse(JsonReport(doc));
+    EXPECT_EQ(back["notes"][0], odd);
+    EXPECT_EQ(back["notes"][1], "bad \xEF\xBF\xBD byte");
 }
 
 }  // namespace

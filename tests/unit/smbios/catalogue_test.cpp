@@ -206,6 +206,38 @@ const std::vector<FieldCase> kFieldCases = {
     {"BIS Entry Point", "BIS Data", 31, 4, {0x0C}, "0C"},
     {"32-bit Memory Error", "Error Resolution", 18, 19, {0, 0, 0, 0x80}, "80000000"},
     {"Memory Array Mapped Address", "Partition Width", 19, 14, {2}, "2"},
+    // Fields of SMBIOS 2.4 and later, as the independent decoder prints them.
+    {"BIOS", "BIOS Revision", 0, 0x14, {5, 17}, "5.17"},
+    {"BIOS", "Firmware Revision", 0, 0x16, {0xFF, 0xFF}, ""},
+    {"System", "SKU Number", 1, 0x19, {1}, "SKU1", {"SKU1"}},
+    {"System", "Family", 1, 0x1A, {2}, "Laptop", {"SKU1", "Laptop"}},
+    {"Processor", "Part Number", 4, 0x22, {1}, "PN-7", {"PN-7"}},
+    {"Processor", "Core Count", 4, 0x23, {12}, "12"},
+    {"Processor", "Thread Count", 4, 0x25, {24}, "24"},
+    {"Processor", "Characteristics", 4, 0x26, {0xFC, 0x00},
+     "64-bit capable|Multi-Core|Hardware Thread|Execute Protection|Enhanced Virtualization|Power/Performance Control"},
+    {"Processor", "Processor Family 2", 4, 0x28, {0x00, 0x01}, "256"},
+    {"Processor", "Core Count 2", 4, 0x2A, {0x00, 0x01}, "256"},
+    {"Processor", "Thread Enabled", 4, 0x30, {0x00, 0x02}, "512"},
+    {"Memory Device", "Rank", 17, 0x1B, {0xF2}, "2"},
+    {"Memory Device", "Rank", 17, 0x1B, {0x00}, "Unknown"},
+    {"Memory Device", "Extended Size", 17, 0x1C, {0x00, 0x00, 0x01, 0x80}, "65536 MB"},
+    {"Memory Device", "Configured Memory Speed", 17, 0x20, {0x80, 0x0C}, "3200 MT/s"},
+    {"Memory Device", "Configured Memory Speed", 17, 0x20, {0, 0}, "Unknown"},
+    {"Memory Device", "Minimum Voltage", 17, 0x22, {0x46, 0x05}, "1.35 V"},
+    {"Memory Device", "Maximum Voltage", 17, 0x24, {0, 0}, "Unknown"},
+    {"Memory Device", "Configured Voltage", 17, 0x26, {0xB0, 0x04}, "1.2 V"},
+    {"Memory Device", "Memory Technology", 17, 0x28, {3}, "DRAM"},
+    {"Memory Device", "Memory Operating Mode Capability", 17, 0x29, {0x08, 0x00}, "Volatile memory"},
+    {"Memory Device", "Firmware Version", 17, 0x2B, {1}, "FW1", {"FW1"}},
+    {"Memory Device", "Module Manufacturer ID", 17, 0x2C, {0x01, 0x98}, "Bank 2, Hex 0x98"},
+    {"Memory Device", "Module Product ID", 17, 0x2E, {0, 0}, "Unknown"},
+    {"Memory Device", "Memory Subsystem Controller Product ID", 17, 0x32, {0x34, 0x12}, "0x1234"},
+    {"Memory Device", "Non-Volatile Size", 17, 0x34, {0, 0, 0x18, 0, 0, 0, 0, 0}, "1536 kB"},
+    {"Memory Device", "Volatile Size", 17, 0x3C, {0, 0, 0, 0, 4, 0, 0, 0}, "16 GB"},
+    {"Memory Device", "Cache Size", 17, 0x44, {0, 0, 0, 0, 0, 0, 0, 0}, "None"},
+    {"Memory Device", "Logical Size", 17, 0x4C, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "Unknown"},
+    {"Memory Device", "Extended Speed", 17, 0x54, {0x40, 0x1F, 0, 0}, "8000"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, Fields, ::testing::ValuesIn(kFieldCases));
@@ -265,14 +297,51 @@ INSTANTIATE_TEST_SUITE_P(
                       QueryCase{"EmptyNames", "", 1, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Each type's original fields come first; the fields newer versions added follow them.
 TEST(SmbiosCatalogue, NamesTypes0To34WithTheirFieldCounts) {
     static constexpr int kFieldCounts[] = {9, 6, 4, 10, 17, 9, 7, 10, 5, 8, 16, 1, 1, 4, 17, 6, 6, 16,
                                            7, 4, 7, 3,  15, 5, 1, 1, 9, 5, 9, 9,  2, 1, 3, 7, 4};
+    static constexpr int kNewerCounts[] = {3, 2, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 19,
+                                           0, 0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     for (int i = 0; i < smbios::kCatalogueSize; ++i) {
-        EXPECT_EQ(smbios::kSmbiosCatalogue[i].type, i);
-        EXPECT_EQ(smbios::kSmbiosCatalogue[i].fieldCount, kFieldCounts[i]) << smbios::kSmbiosCatalogue[i].name;
+        const smbios::StructureDescriptor& s = smbios::kSmbiosCatalogue[i];
+        EXPECT_EQ(s.type, i);
+        EXPECT_EQ(s.fieldCount, kFieldCounts[i] + kNewerCounts[i]) << s.name;
+        for (int f = 0; f < s.fieldCount; ++f) EXPECT_EQ(s.fields[f].whole, f >= kFieldCounts[i]) << s.fields[f].name;
         EXPECT_EQ(smbios::FindStructure(smbios::kSmbiosCatalogue[i].name), &smbios::kSmbiosCatalogue[i]);
     }
+}
+
+// Sizes whose code says "see the extended field" follow that field where the structure holds
+// it; a newer field the formatted area cuts short is not there.
+TEST(SmbiosCatalogue, ExtendedSizesAndCutFields) {
+    auto with = [](std::uint8_t type, std::size_t length, std::initializer_list<std::pair<std::size_t, Bytes>> puts) {
+        Bytes formatted(length - 4, 0);
+        for (const auto& [offset, value] : puts)
+            for (std::size_t i = 0; i < value.size(); ++i) formatted.at(offset - 4 + i) = value[i];
+        return Concat({Structure(type, 0x10, formatted, {}), EndOfTable()});
+    };
+    const struct {
+        const char* name;
+        Bytes table;
+        const char* structure;
+        const char* field;
+        const char* expected;
+    } cases[] = {
+        {"64 GB module", with(17, 0x22, {{12, {0xFF, 0x7F}}, {0x1C, {0x00, 0x00, 0x01, 0x00}}}), "Memory Device", "Size",
+         "65536 MB"},
+        {"module without the extended size", with(17, 0x1C, {{12, {0xFF, 0x7F}}}), "Memory Device", "Size", "32767 MB"},
+        {"module below 32 GB", with(17, 0x22, {{12, {0x00, 0x40}}, {0x1C, {0x00, 0x40, 0, 0}}}), "Memory Device",
+         "Size", "16384 MB"},
+        {"32 MB firmware", with(0, 0x1A, {{9, {0xFF}}, {0x18, {0x20, 0x00}}}), "BIOS", "ROM Size", "32768 KB"},
+        {"1 GB firmware", with(0, 0x1A, {{9, {0xFF}}, {0x18, {0x01, 0x40}}}), "BIOS", "ROM Size", "1048576 KB"},
+        {"firmware without the extended size", with(0, 0x18, {{9, {0xFF}}}), "BIOS", "ROM Size", "16384 KB"},
+        {"4 TB array", with(16, 0x17, {{7, {0, 0, 0, 0x80}}, {0x0F, {0, 0, 0, 0, 0, 0x04, 0, 0}}}),
+         "Physical Memory Array", "Max Capacity (KB)", "4294967296"},
+        {"cut two-byte core count", with(4, 0x2B, {{0x2A, {0x01}}}), "Processor", "Core Count 2", ""},
+        {"cut voltage", with(17, 0x23, {{0x22, {0xB0}}}), "Memory Device", "Minimum Voltage", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Query(c.table, c.structure, 1, c.field), c.expected) << c.name;
 }
 
 struct TableCase {

@@ -9,8 +9,9 @@
 //  - the decoder shows control and non-ASCII bytes of strings as '.', we pass them on;
 //  - sizes keep the unit of their coding ("1024 MB"), the decoder picks the largest whole unit
 //    ("1 GB"): compared in KB;
-//  - codes that point to a newer extended field (memory size 0x7FFF, cache size 0xFFFF, ROM
-//    size 0xFF, array capacity 0x80000000) are shown raw; the decoder reads the extended field;
+//  - codes that point to a newer extended field (memory size 0x7FFF, ROM size 0xFF, array
+//    capacity 0x80000000) follow that field where the structure holds it, and are shown raw
+//    where it does not; a cache size of 0xFFFF is shown raw;
 //  - a cache structure long enough for the 32-bit sizes: the decoder prefers those, we read
 //    the original 16-bit fields;
 //  - a speed or width of 0 or 0xFFFF is our number, the decoder's "Unknown";
@@ -57,6 +58,7 @@ Decoded ParseDecoderOutput(const std::string& text) {
     std::istringstream in(text);
     std::string line;
     DecodedRecord* current = nullptr;
+    std::string list;  // the key whose list lines follow
     while (std::getline(in, line)) {
         int major = 0, minor = 0;
         unsigned handle = 0;
@@ -67,10 +69,23 @@ Decoded ParseDecoderOutput(const std::string& text) {
         } else if (std::sscanf(line.c_str(), "Handle 0x%x, DMI type %d,", &handle, &type) == 2) {
             d.records.push_back(DecodedRecord{static_cast<int>(handle), type, {}});
             current = &d.records.back();
+            list.clear();
         } else if (current && line.size() > 1 && line[0] == '\t' && line[1] != '\t') {
+            list.clear();
             const std::size_t colon = line.find(": ");
-            if (colon == std::string::npos) continue;
+            if (colon == std::string::npos) {
+                // "\tKey:" opens a list of "\t\tItem" lines, kept joined with "|".
+                if (line.back() == ':') {
+                    list = line.substr(1, line.size() - 2);
+                    current->values.emplace(list, std::string());
+                }
+                continue;
+            }
             current->values.emplace(line.substr(1, colon - 1), line.substr(colon + 2));
+        } else if (current && !list.empty() && line.size() > 2 && line[0] == '\t' && line[1] == '\t') {
+            std::string& joined = current->values[list];
+            if (!joined.empty()) joined += '|';
+            joined += line.substr(2);
         }
     }
     return d;
@@ -99,7 +114,9 @@ bool TableOfDump(const std::string& dump, std::string* table) {
     return true;
 }
 
-enum class Kind { kString, kSpeed, kSize, kHandle, kNumber, kUuid };
+// kText: the same text; kCount: a count whose one-byte form says 255 where the two-byte form
+// ("<field> 2") holds the count.
+enum class Kind { kString, kSpeed, kSize, kHandle, kNumber, kUuid, kText, kCount };
 
 struct Comparable {
     int type;
@@ -171,6 +188,32 @@ constexpr Comparable kComparable[] = {
     {28, "Description", "Description", Kind::kString},
     {29, "Description", "Description", Kind::kString},
     {34, "Description", "Description", Kind::kString},
+    // Fields of SMBIOS 2.4 and later, under the decoder's names.
+    {0, "BIOS Revision", "BIOS Revision", Kind::kText},
+    {0, "Firmware Revision", "Firmware Revision", Kind::kText},
+    {1, "SKU Number", "SKU Number", Kind::kString},
+    {1, "Family", "Family", Kind::kString},
+    {4, "Part Number", "Part Number", Kind::kString},
+    {4, "Core Count", "Core Count", Kind::kCount},
+    {4, "Core Enabled", "Core Enabled", Kind::kCount},
+    {4, "Thread Count", "Thread Count", Kind::kCount},
+    {4, "Characteristics", "Characteristics", Kind::kText},
+    {17, "Rank", "Rank", Kind::kText},
+    {17, "Configured Memory Speed", "Configured Memory Speed", Kind::kText},
+    {17, "Minimum Voltage", "Minimum Voltage", Kind::kText},
+    {17, "Maximum Voltage", "Maximum Voltage", Kind::kText},
+    {17, "Configured Voltage", "Configured Voltage", Kind::kText},
+    {17, "Memory Technology", "Memory Technology", Kind::kText},
+    {17, "Memory Operating Mode Capability", "Memory Operating Mode Capability", Kind::kText},
+    {17, "Firmware Version", "Firmware Version", Kind::kString},
+    {17, "Module Manufacturer ID", "Module Manufacturer ID", Kind::kText},
+    {17, "Module Product ID", "Module Product ID", Kind::kText},
+    {17, "Memory Subsystem Controller Manufacturer ID", "Memory Subsystem Controller Manufacturer ID", Kind::kText},
+    {17, "Memory Subsystem Controller Product ID", "Memory Subsystem Controller Product ID", Kind::kText},
+    {17, "Non-Volatile Size", "Non-Volatile Size", Kind::kText},
+    {17, "Volatile Size", "Volatile Size", Kind::kText},
+    {17, "Cache Size", "Cache Size", Kind::kText},
+    {17, "Logical Size", "Logical Size", Kind::kText},
 };
 
 // By design: the decoder shows control and non-ASCII bytes as '.', we pass them on.
@@ -223,9 +266,27 @@ void CompareField(const Comparable& c, const std::uint8_t* structure, const std:
         return;
     }
     switch (c.kind) {
+        case Kind::kText:
+            same = ours == theirs;
+            // By design: the decoder says "None" for processor characteristics without a
+            // capability bit; we name the bits set (bit 1 is "Unknown").
+            if (!same && theirs == "None" && (ours.empty() || ours == "Unknown")) designed = true;
+            break;
+        case Kind::kCount: {
+            std::string count = ours;
+            if (ours == "255") {
+                smbios::StringTable strings;
+                const std::string wide = FormatSmbiosField(structure, (std::string(c.field) + " 2").c_str(), &strings);
+                if (!wide.empty()) count = wide;
+            }
+            same = count == theirs;
+            break;
+        }
         case Kind::kString:
             if (ours.empty()) {
-                same = theirs == "Not Specified";  // by design: string 0 is our empty text
+                // By design: string 0 is our empty text (the decoder says "Unknown" for a
+                // memory device's firmware version).
+                same = theirs == "Not Specified" || (c.type == 17 && theirs == "Unknown");
             } else if (ours.rfind("(S#", 0) == 0) {
                 same = theirs == "<BAD INDEX>";    // by design: our text for a missing string
             } else {
@@ -243,9 +304,11 @@ void CompareField(const Comparable& c, const std::uint8_t* structure, const std:
             unsigned long long a = 0, b = 0;
             if (ours == "None Installed" || ours == "Not Installed") {
                 same = theirs == "0 kB" || theirs == "No Module Installed" || theirs == "Not Installed";
-            } else if (ours == "32767 MB" || ours == "2097088 KB" || ours == "16384 KB" || ours == "2147483648") {
-                // By design: these codes say "see the extended field", which only newer
-                // versions have and we do not read.
+            } else if ((ours == "32767 MB" && !(c.type == 17 && length >= 0x20)) || ours == "2097088 KB" ||
+                       (ours == "16384 KB" && !(c.type == 0 && length >= 0x1A)) ||
+                       (ours == "2147483648" && !(c.type == 16 && length >= 0x17))) {
+                // By design: these codes say "see the extended field", which this structure is
+                // too short to hold (or, for caches, that we do not read).
                 designed = true;
             } else if (ours == "Unknown") {
                 same = theirs == "Unknown";

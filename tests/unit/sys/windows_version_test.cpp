@@ -432,6 +432,8 @@ TEST(WindowsVersion, FailedRecordDecodesAsZeros) {
     struct FailingVersion : platform::Version {
         std::uint32_t GetVersion() override { return 0; }
         bool GetVersionExA(platform::OsVersionInfo*, bool) override { return false; }
+        bool RtlGetVersion(platform::ProcAddress, platform::OsVersionInfo*) override { return false; }
+        bool IsWow64Process2(platform::ProcAddress, std::uint16_t*, std::uint16_t*) override { return false; }
     } failing;
     fake::FakeMachine machine;
     machine.version = &failing;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The cpu class on this real processor: its names and record agree with the same decoders run
-# natively on the host's CPUID, the processor count with Wine's, the clock with the host's
-# time-stamp counter, and the benchmark, load and caches answer in range.
+# The cpu class on this real processor: its names, record and facts agree with the same
+# decoders run natively on the host's CPUID (the facts also with what the kernel reads), the
+# processor count with Wine's, the clock with the host's time-stamp counter, and the
+# benchmark, load and caches answer in range.
 source "$(dirname "$0")/../lib.sh"
 need_bin cpu cpuclient.exe
 native="$FND_ROOT/$FND_BUILD/host/fnd_cpu_native"
@@ -10,8 +11,9 @@ if [ ! -x "$native" ]; then
   exit 1
 fi
 
+facts=(Brand Family Model Stepping Cores Threads CacheL1Data CacheL1Code CacheL2 CacheL3 Hypervisor Features)
 members=(CPUDesc CPUID CpuInfo:FullName CpuInfo:L1Cache CpuInfo:L2Cache CpuInfo:L3Cache CpuInfo:Cpuid1
-  CpuInfo:Unknown nCPUs system.processors BadTsc L1Cache L2Cache ExternalClock ClockFrequency
+  "${facts[@]/#/CpuInfo:}" CpuInfo:Unknown nCPUs system.processors BadTsc L1Cache L2Cache ExternalClock ClockFrequency
   TestClockFrequency IntSpeed TestTime CpuLoad divide.cycles)
 wine_out=$(wine_run "$FND_BIN/cpuclient.exe" "$FND_WINBIN\\Fennodyne.dll" "${members[@]}")
 rc=$?
@@ -39,6 +41,50 @@ done
 strip_apic() { awk '{ printf "%s %s %s %s %s", $1, $2, substr($3, 3), $4, $5 }' <<<"$1"; }
 check cpu-CpuInfo.Cpuid1 "$(strip_apic "$(host_value CpuInfo.Cpuid1)")" "$(strip_apic "$(wine_value CpuInfo.Cpuid1)")"
 check cpu-CpuInfo.unknown-item "" "$(wine_value CpuInfo.Unknown)"
+
+# What the processor tells of itself today: the same under Wine as natively, and as the
+# kernel reads it (brand, cores and threads per package, cache sizes, hypervisor, flags).
+for item in "${facts[@]}"; do
+  check "cpu-CpuInfo.$item" "$(host_value "CpuInfo.$item")" "$(wine_value "CpuInfo.$item")"
+done
+cpuinfo() {  # field: the first processor's value in /proc/cpuinfo
+  sed -n "s/^$1[[:space:]]*: //p" /proc/cpuinfo | head -n 1
+}
+if [ -r /proc/cpuinfo ]; then
+  check cpu-CpuInfo.Brand-kernel "$(cpuinfo 'model name' | sed 's/ *$//')" "$(wine_value CpuInfo.Brand)"
+  [ -n "$(cpuinfo 'cpu cores')" ] && check cpu-CpuInfo.Cores-kernel "$(cpuinfo 'cpu cores')" "$(wine_value CpuInfo.Cores)"
+  [ -n "$(cpuinfo siblings)" ] && check cpu-CpuInfo.Threads-kernel "$(cpuinfo siblings)" "$(wine_value CpuInfo.Threads)"
+  flags=" $(cpuinfo flags) "
+  if [[ "$flags" == *" hypervisor "* ]]; then
+    if [ -n "$(wine_value CpuInfo.Hypervisor)" ]; then ok "cpu-CpuInfo.Hypervisor-kernel ($(wine_value CpuInfo.Hypervisor))"; else
+      not_ok cpu-CpuInfo.Hypervisor-kernel "the kernel sees a hypervisor, the item is empty"
+    fi
+  else
+    check cpu-CpuInfo.Hypervisor-kernel "" "$(wine_value CpuInfo.Hypervisor)"
+  fi
+  # The listed flags under the kernel's names (pclmulqdq, fma).
+  kernel_features=""
+  for flag in sse sse2 pni ssse3 sse4_1 sse4_2 popcnt aes pclmul avx fma3 f16c avx2 bmi1 bmi2 sha_ni avx512f \
+    rdrand rdseed lm nx vmx svm; do
+    name=$flag
+    [ "$flag" = pclmul ] && name=pclmulqdq
+    [ "$flag" = fma3 ] && name=fma
+    [[ "$flags" == *" $name "* ]] && kernel_features+="${kernel_features:+ }$flag"
+  done
+  check cpu-CpuInfo.Features-kernel "$kernel_features" "$(wine_value CpuInfo.Features)"
+fi
+for index in /sys/devices/system/cpu/cpu0/cache/index*; do
+  [ -r "$index/size" ] || continue
+  level=$(cat "$index/level")
+  type=$(cat "$index/type")
+  size="$(sed 's/K$//' "$index/size") KB"
+  case "$level-$type" in
+    1-Data) check cpu-CpuInfo.CacheL1Data-kernel "$size" "$(wine_value CpuInfo.CacheL1Data)" ;;
+    1-Instruction) check cpu-CpuInfo.CacheL1Code-kernel "$size" "$(wine_value CpuInfo.CacheL1Code)" ;;
+    2-Unified) check cpu-CpuInfo.CacheL2-kernel "$size" "$(wine_value CpuInfo.CacheL2)" ;;
+    3-Unified) check cpu-CpuInfo.CacheL3-kernel "$size" "$(wine_value CpuInfo.CacheL3)" ;;
+  esac
+done
 check cpu-nCPUs "$(wine_value system.processors)" "$(wine_value nCPUs)"
 check cpu-BadTsc 0 "$(wine_value BadTsc)"
 for name in L1Cache L2Cache ExternalClock; do

@@ -3,9 +3,9 @@
 # its loopback, so that no packet and no name lookup leaves the machine: Ping of 127.0.0.1,
 # localhost and a made-up name; UpBandwidth of the loopback build (its upload server is
 # 127.0.0.1:2121) with nothing listening, against a server that never answers, an FTP server
-# without /temp and one with a writable /temp (throttled, so that the rate stays below the
-# 16-bit ceiling and can be held against what the server received); and the upload test of
-# the default build, whose server name does not resolve in here.
+# without /temp and two with a writable /temp (throttled to 1 MB/s and 2 MB/s, so that the
+# rate stays below the 16-bit ceiling and can be held against what the server read); and the
+# upload test of the default build, whose server name does not resolve in here.
 source "$(dirname "$0")/../lib.sh"
 need_bin net netclient.exe
 here=$(cd "$(dirname "$0")" && pwd)
@@ -184,37 +184,48 @@ else
   not_ok net-UpBandwidth-no-temp "the FTP server did not start: $(tail -n 3 "$tmp/bare.log")"
 fi
 
-# 1 MB/s: the rate stays well below 32767 kbit/s.
-mkdir -p "$tmp/root/temp"
-if start_server "$tmp/root.log" "$tmp/root" "$port" 1048576; then
+# upload_case <label> <bytes per second>: the rate against a server that reads that fast; the
+# test's span ends when the server has everything (the close of the remote file returns on its
+# transfer-complete reply), so the rate is the server's own within 15 %.
+upload_case() {
+  local label=$1 limit=$2 root="$tmp/root-$1" r why
+  mkdir -p "$root/temp"
+  if ! start_server "$root.log" "$root" "$port" "$limit"; then
+    not_ok "net-UpBandwidth-rate-$label" "the FTP server did not start: $(tail -n 3 "$root.log")"
+    return
+  fi
   r=$(value "$(netclient "$loopback_dll" UpBandwidth)" UpBandwidth)
   stop_server
-  if [[ "$r" =~ ^[0-9]+$ ]] && [ "$r" -gt 0 ]; then ok "net-UpBandwidth-rate ($r kbit/s)"; else
-    not_ok net-UpBandwidth-rate "'$r'"
+  if [[ "$r" =~ ^[0-9]+$ ]] && [ "$r" -gt 0 ]; then ok "net-UpBandwidth-rate-$label ($r kbit/s)"; else
+    not_ok "net-UpBandwidth-rate-$label" "'$r'"
   fi
-  left=$(ls -A "$tmp/root/temp")
-  if [ -z "$left" ]; then ok net-UpBandwidth-no-file-left; else not_ok net-UpBandwidth-no-file-left "$left"; fi
-  # The server's record: one file of whole bursts under a name of two hex draws, deleted;
-  # the rate lies between what the server's own time and the five seconds give for it.
-  if why=$(/usr/bin/python3 - "$tmp/root.log" "$r" <<'PY'
+  left=$(ls -A "$root/temp")
+  if [ -z "$left" ]; then ok "net-UpBandwidth-no-file-left-$label"; else not_ok "net-UpBandwidth-no-file-left-$label" "$left"; fi
+  # The server's record: one file of whole bursts under a name of two hex draws, deleted after
+  # the upload completed; the rate within 15 % of what the server read in its own time.
+  if why=$(/usr/bin/python3 - "$root.log" "$r" "$limit" 2>&1 <<'PY'
 import re, sys
 log = open(sys.argv[1], encoding="utf-8", errors="replace").read()
 rate = int(sys.argv[2]) if re.fullmatch(r"-?\d+", sys.argv[2]) else None
+limit = int(sys.argv[3])
 stores = re.findall(r"STOR (\S+) completed=(\d) bytes=(\d+) seconds=([\d.]+)", log)
 if len(stores) != 1: sys.exit("%d uploads in the server's log" % len(stores))
 path, completed, size, seconds = stores[0][0], stores[0][1], int(stores[0][2]), float(stores[0][3])
 name = path.rsplit("/", 1)[-1]
 if not re.fullmatch(r"[0-9a-f]{2,8}\.tmp", name) or "/temp/" not in path: sys.exit("file %s" % path)
-if completed != "1": sys.exit("the upload did not complete")
+if completed != "1": sys.exit("the upload did not complete before the delete")
 if size == 0 or size % (50 * 1024): sys.exit("%d bytes: not whole bursts of 50 blocks" % size)
 if not re.search(r"DELE %s 250" % re.escape(path), log): sys.exit("%s was not deleted" % path)
-blocks = size // 1024
-low, high = blocks * 8 / seconds * 0.95, blocks * 8 / 5.0 + 0.5
-if rate is None or not low <= rate <= high:
-    sys.exit("rate %s outside %.0f to %.0f for %d blocks in %.2f s at the server" % (rate, low, high, blocks, seconds))
-print("%d blocks, %.1f s at the server" % (blocks, seconds))
+read = size / 1024 * 8 / seconds  # kilobits of 1024 bits per second, as the test counts
+if rate is None or abs(rate - read) > 0.15 * read:
+    sys.exit("rate %s, the server read %.0f kbit/s (%d KB in %.2f s, limit %.0f kbit/s)"
+             % (rate, read, size // 1024, seconds, limit / 128))
+print("the server read %.0f kbit/s: %d KB in %.1f s" % (read, size // 1024, seconds))
 PY
-  ); then ok "net-UpBandwidth-server-record ($why)"; else not_ok net-UpBandwidth-server-record "$why"; fi
-else
-  not_ok net-UpBandwidth-rate "the FTP server did not start: $(tail -n 3 "$tmp/root.log")"
-fi
+  ); then ok "net-UpBandwidth-server-record-$label ($why)"; else not_ok "net-UpBandwidth-server-record-$label" "$why"; fi
+}
+# 1 MB/s and 2 MB/s: rates below the 16-bit ceiling. The loopback's socket buffers grow to hold
+# 6 to 16 MB, which the server must read before it replies; WinINet waits 30 s for that reply,
+# so slower servers are not held to the rate here (at 512 KB/s the close gave up once).
+upload_case 1MBps 1048576
+upload_case 2MBps 2097152

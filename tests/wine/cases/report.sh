@@ -97,6 +97,23 @@ for lid in ['disks', 'memory_slots', 'optical_drives', 'devices', 'monitors', 'a
     if not any(lid in c['lists'] for c in d['classes'].values()): fail('no list ' + lid)
 "
   pycheck report-quick-well-formed "$quick" "$well_formed"
+  # Every property without arguments that the registered type library declares reaches the
+  # report: as a member, a benchmark (or what is read right after one), or in a walk.
+  pycheck report-quick-every-declared-member "$quick" "
+declared = {}
+for line in open('$FND_ROOT/tests/wine/typelib/expected.txt', encoding='utf-8'):
+    m = re.match(r'I(\\w+) 0x[0-9A-F]+ propget (\\w+) .*\\((.*)\\)', line)
+    if m and '[in]' not in m.group(3): declared.setdefault(m.group(1), []).append(m.group(2))
+missing = []
+for cname, c in d['classes'].items():
+    seen = set(c['members']) | set(c['benchmarks'])
+    for b in c['benchmarks'].values(): seen |= set(b.get('extra', {}))
+    # A walk names the members it reads (with no row found, or the details' names as columns).
+    for l in c['lists'].values(): seen |= set(l['columns']) | set(re.findall(r'\\w+', l['walk']))
+    missing += ['%s.%s' % (cname, n) for n in declared.get(cname, []) if n not in seen]
+if not declared or missing: fail('not in the report: %s' % (missing or 'no declarations read'))
+print('%d declared properties' % sum(len(v) for v in declared.values()))
+"
   pycheck report-quick-no-benchmark "$quick" "
 n = 0
 for cname, c in d['classes'].items():
@@ -287,6 +304,30 @@ for args in "${bad_args[@]}"; do
     not_ok "$name" "exit $(cat "$dir/rc"), stderr: $(head -n 1 "$dir/stderr")"
   fi
 done
+
+# --- an output folder in which nothing can be written: exit 2 before anything is gathered ---------
+nowhere=$tmp/nowhere
+mkdir -p "$nowhere"
+echo 'a file, not a folder' >"$nowhere/file"
+run "$nowhere" --yes --quick --out "$(winpath "$nowhere/file")\\sub"
+if [ "$(cat "$nowhere/rc")" = 2 ] && grep -q 'cannot be made' "$nowhere/stderr" &&
+  grep -q 'the report cannot be written there' "$nowhere/stderr" && ! grep -q '^Gathering' "$nowhere/stderr"; then
+  ok report-unwritable-folder
+else
+  not_ok report-unwritable-folder "exit $(cat "$nowhere/rc"): $(head -n 2 "$nowhere/stderr" | tr '\n' ' ')"
+fi
+
+# --- a second run into the same folder replaces every file whole, and leaves no temporary file ---
+run "$only" --yes --quick --only cpu
+if rc_is report-rewrite "$only" 0; then
+  partial=$(find "$only" -name '*.partial' -o -name '.fndreport-*' | head -n 3)
+  if [ -z "$partial" ] && grep -q '"only": \[' "$only/report.json" && grep -q '^cpu (Fennodyne.cpu)' "$only/report.txt" &&
+    ! grep -q '^disk (Fennodyne.disk)' "$only/report.txt"; then
+    ok report-rewrite
+  else
+    not_ok report-rewrite "left: ${partial:-nothing}; report.txt is not the second run's"
+  fi
+fi
 
 # --- not registered: exit 3 and what to run; registered again afterwards ----------------------
 dll="$FND_WINBIN\\Fennodyne.dll"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # report.html is a web page: headless Chromium renders it, the rendered DOM holds a section per
-# class with its member table, list tables and the benchmark bars of report.json, and a
-# screenshot of the page is kept under build/test-artifacts/.
+# class with its member table and list tables, and the benchmark numbers of report.json; with
+# --baseline OLD.json each benchmark is a pair of bars on one scale. Neither page scrolls
+# sideways in a 1280 x 800 window. Screenshots of the pages are kept under build/test-artifacts/.
 source "$(dirname "$0")/../lib.sh"
 need_bin report-html fndreport.exe
 browser=$(command -v chromium || command -v chromium-browser || true)
@@ -34,6 +35,24 @@ if ! timeout -k 5 90 "$browser" "${flags[@]}" --dump-dom "$page" >"$tmp/dom.html
 fi
 ok report-html-render
 /usr/bin/python3 "$(dirname "$0")/../report/html_dom.py" "$tmp/dom.html" "$tmp/report.html" "$tmp/report.json"
+
+# no_sideways <name> <page>: the page in a 1280 x 800 window is no wider than the window.
+no_sideways() {
+  local name=$1 page=$2 widths
+  sed 's#</body>#<script>document.body.setAttribute("data-widths",document.documentElement.scrollWidth+","+'\
+'document.documentElement.clientWidth);</script></body>#' "$page" >"$page.widths.html"
+  timeout -k 5 90 "$browser" "${flags[@]}" --window-size=1280,800 --dump-dom "file://$page.widths.html" \
+    >"$page.widths.dom" 2>>"$tmp/chromium.log"
+  widths=$(grep -o 'data-widths="[0-9]*,[0-9]*"' "$page.widths.dom" | head -n 1 | grep -o '[0-9]*,[0-9]*')
+  if [ -z "$widths" ]; then
+    not_ok "$name" "no widths measured"
+  elif [ "${widths%,*}" -le "${widths#*,}" ]; then
+    ok "$name (${widths%,*} px of ${widths#*,})"
+  else
+    not_ok "$name" "the page is ${widths%,*} px wide in a window of ${widths#*,} px"
+  fi
+}
+no_sideways report-html-no-sideways-scroll "$tmp/report.html"
 
 # The first screen of a 1280 x 800 window holds the summary and every finding: the page with a
 # script added that records where they stand.
@@ -84,4 +103,22 @@ if [ -s "$shot" ] && [ "$(head -c 4 "$shot" | od -An -tx1 | tr -d ' ')" = 89504e
   ok "report-html-screenshot ($shot)"
 else
   not_ok report-html-screenshot "no screenshot: $(tail -n 2 "$tmp/chromium.log" | tr '\n' ' ')"
+fi
+
+# --- with a baseline: the same PC's earlier full run beside a new run of the cpu benchmarks ---------
+base=$tmp/baseline
+mkdir -p "$base"
+(cd "$base" && timeout -k 5 240 wine "$FND_BIN/fndreport.exe" --yes --only cpu --baseline ..\\report.json \
+  </dev/null >stdout.txt 2>stderr.txt)
+rc=$?
+if [ "$rc" -ne 0 ] || [ ! -s "$base/report.html" ]; then
+  not_ok report-html-baseline "fndreport.exe --baseline exited with $rc: $(tail -n 2 "$base/stderr.txt" | tr -d '\r' | tr '\n' ' ')"
+else
+  timeout -k 5 90 "$browser" "${flags[@]}" --dump-dom "file://$base/report.html" >"$base/dom.html" 2>>"$tmp/chromium.log"
+  /usr/bin/python3 "$(dirname "$0")/../report/html_dom.py" "$base/dom.html" "$base/report.html" "$base/report.json" \
+    "$tmp/report.json" | sed -E 's/^(ok|not ok) report-html-/\1 report-html-baseline-page-/'
+  no_sideways report-html-baseline-no-sideways-scroll "$base/report.html"
+  timeout -k 5 90 "$browser" "${flags[@]}" --window-size=1280,1000 --screenshot="$artifacts/report-baseline.png" \
+    "file://$base/report.html" >>"$tmp/chromium.log" 2>&1
+  [ -s "$artifacts/report-baseline.png" ] && ok "report-html-baseline-shot ($artifacts/report-baseline.png)"
 fi

@@ -83,6 +83,12 @@ def member(source):
     cls, name = source.split(".", 1)
     return d["classes"].get(cls, {}).get("members", {}).get(name)
 
+# A size in MB as the report writes it for people: MB below 10 GB, GB above.
+def mb(v):
+    if abs(v) < 10240: return "{:,.0f} MB".format(v)
+    gb = v / 1024.0
+    return ("{:,.1f} GB" if abs(gb) < 999.95 else "{:,.0f} GB").format(gb)
+
 def plain(a):
     v = a.get("value")
     if a.get("type") == "DATE": return a.get("text", "")
@@ -101,6 +107,7 @@ for sid, section in summary.items():
         if a["status"] == "ok":
             shown = plain(a).strip() or "(empty)"
             if sid == "windows" and line["label"] == "Installed": shown = shown.split(" ")[0]
+            if sid == "memory" and line["label"] == "Installed": shown = mb(a["value"])
             if not line["known"] or not line["value"].startswith(shown):
                 bad.append("%s/%s: %r for %r" % (sid, line["label"], line["value"], shown))
         elif line["known"] or a.get("error", a.get("hresult", "?")) not in line["value"]:
@@ -122,7 +129,7 @@ for row in drives:
     if l is None:
         bad.append("no line for " + v["DrivePath"]["value"]); continue
     if "Size" in v and v["Size"]["status"] == "ok" and v["Size"]["value"] > 0:
-        part = "%d MB, %d MB free" % (v["Size"]["value"], v["Free"]["value"])
+        part = "%s, %s free" % (mb(v["Size"]["value"]), mb(v["Free"]["value"]))
         if part not in l["value"]: bad.append("%s: %r lacks %r" % (v["DrivePath"]["value"], l["value"], part))
 check("report-summary-drives (%d)" % len(drives), drives and not bad, "; ".join(bad) or "no drives walked")
 bench = [b for c in d["classes"].values() for b in c["benchmarks"].values()]
@@ -163,6 +170,31 @@ if grep -q '^Benchmarks (ratio new / old)' "$tmp/c/stdout" && ! grep -q 'cpu.Clo
   ok report-compare-sections
 else
   not_ok report-compare-sections "$(head -c 600 "$tmp/c/stdout")"
+fi
+
+# A report written by this program before its document model changed (a full run of format 2,
+# kept in tests/fixtures/report) compares with one written now: the same members and items on
+# both sides, and a ratio for every benchmark that ran in both.
+fixture="$FND_ROOT/tests/fixtures/report/format2-full.json"
+run "$tmp/f" --compare "$(winpath "$fixture")" "$(winpath "$tmp/a/report.json")" --out "$(winpath "$tmp/f")"
+if [ "$(cat "$tmp/f/rc")" != 0 ]; then
+  not_ok report-compare-fixture "exit $(cat "$tmp/f/rc"): $(tr -d '\r' <"$tmp/f/stderr.txt" | head -n 2)"
+else
+  "$py" - "$tmp/f/stdout" <<'PY'
+import re, sys
+text = open(sys.argv[1], encoding="utf-8", errors="replace").read()
+# Members and items (keys without a list row) present on one side only.
+odd = [l.strip() for l in text.splitlines()
+       if re.match(r"^  [A-Za-z]+\.[^\[]*: (added: |removed \(was )", l)]
+bench = text.split("Benchmarks (ratio new / old)", 1)[-1]
+rows = [l for l in bench.splitlines() if re.match(r"^  [A-Za-z]+\.", l)]
+if odd:
+    print("not ok report-compare-fixture: members on one side only: %s" % "; ".join(odd[:5]))
+elif len(rows) != 9:
+    print("not ok report-compare-fixture: %d benchmark lines, expected 9: %r" % (len(rows), rows))
+else:
+    print("ok report-compare-fixture (%d changes)" % len(re.findall(r"^  \S+: ", text, re.M)))
+PY
 fi
 
 # Files that are not reports of this format: a clear error and exit 2.

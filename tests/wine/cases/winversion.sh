@@ -58,6 +58,7 @@ save_value "$nt_key" InstallDate
 save_value "$nt_key" CurrentType
 save_value "$nt_key" SubVersionNumber
 save_value "$win_key" FirstInstallDateTime
+for name in ProductName EditionID DisplayVersion ReleaseId CurrentBuild UBR; do save_value "$nt_key" "$name"; done
 trap restore EXIT
 
 set_reg() {  # key name type data
@@ -77,6 +78,45 @@ items=(BuildType Edition FullName InstallDate OSVersion ProductType ServicePack 
 steps=(os OSVersion OSProductType WindowsInstallDate "local:$install_seconds" 'WindowsVersion("*")')
 for item in "${items[@]}"; do steps+=("WindowsVersion(\"$item\")"); done
 steps+=('WindowsVersion("shortname")' 'WindowsVersion("")' 'WindowsVersion(<null>)' 'WindowsVersion("Version")')
+
+# --- win10: the items of today against the registry and RtlGetVersion in the same prefix ---------
+# GetVersionExA keeps saying 6.2.9200 to this program (no compatibility manifest), so the
+# specified items stay 6.2; the true version comes from RtlGetVersion.
+check_today() {
+  local out rtl_number family build arch
+  wine reg add "$app_key" /v Version /d win10 /f </dev/null >/dev/null 2>&1 || { not_ok winversion-win10 "cannot choose win10"; return; }
+  set_reg "$nt_key" ProductName REG_SZ "Windows 10 Pro"
+  set_reg "$nt_key" EditionID REG_SZ "Professional"
+  set_reg "$nt_key" DisplayVersion REG_SZ "22H2"
+  set_reg "$nt_key" UBR REG_DWORD 3803
+  out=$(client rtl native os 'WindowsVersion("*")' 'WindowsVersion("Number")' 'WindowsVersion("ProductName")' \
+    'WindowsVersion("EditionID")' 'WindowsVersion("DisplayVersion")' 'WindowsVersion("CurrentBuild")' \
+    'WindowsVersion("UBR")' 'WindowsVersion("TrueNumber")' 'WindowsVersion("Architecture")' \
+    'WindowsVersion("ModernName")')
+  rtl_number="$(value "$out" rtl.major).$(value "$out" rtl.minor).$(value "$out" rtl.build)"
+  check winversion-win10-rtl-is-10 10 "$(value "$out" rtl.major)"
+  check winversion-win10-TrueNumber "$rtl_number" "$(value "$out" 'WindowsVersion("TrueNumber")')"
+  check winversion-win10-Number-unchanged "$(value "$out" os.major).$(value "$out" os.minor).$(value "$out" os.build)" \
+    "$(value "$out" 'WindowsVersion("Number")')"
+  check winversion-win10-list-unchanged \
+    "BuildType,Edition,FullName,InstallDate,OSVersion,ProductType,ServicePack,ShortName,Suite,Number" \
+    "$(value "$out" 'WindowsVersion("*")')"
+  check winversion-win10-ProductName "Windows 10 Pro" "$(value "$out" 'WindowsVersion("ProductName")')"
+  check winversion-win10-EditionID Professional "$(value "$out" 'WindowsVersion("EditionID")')"
+  check winversion-win10-DisplayVersion 22H2 "$(value "$out" 'WindowsVersion("DisplayVersion")')"
+  check winversion-win10-UBR 3803 "$(value "$out" 'WindowsVersion("UBR")')"
+  build=$(wine reg query "$nt_key" /v CurrentBuild </dev/null 2>/dev/null | tr -d '\r' | sed -n 's/^ *CurrentBuild *REG_SZ *//p')
+  check winversion-win10-CurrentBuild "$build" "$(value "$out" 'WindowsVersion("CurrentBuild")')"
+  case "$(value "$out" native.wow64process2)" in
+    0x8664) arch=x64 ;; 0x014C) arch=x86 ;; 0xAA64) arch=ARM64 ;;
+    *) case "$(value "$out" native.arch)" in 9) arch=x64 ;; 0) arch=x86 ;; 12) arch=ARM64 ;; *) arch="" ;; esac ;;
+  esac
+  check winversion-win10-Architecture "$arch" "$(value "$out" 'WindowsVersion("Architecture")')"
+  if [ "$(value "$out" rtl.build)" -ge 22000 ]; then family="Windows 11"; else family="Windows 10"; fi
+  check winversion-win10-ModernName "$family Pro 22H2 (build $(value "$out" rtl.build).3803)" \
+    "$(value "$out" 'WindowsVersion("ModernName")')"
+}
+check_today
 
 # What each item must be, worked out from the record this process got and the registry values
 # above. Prints "item=text" lines.

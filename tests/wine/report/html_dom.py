@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Checks the DOM of a rendered report.html against the report.json of the same run.
 
-    html_dom.py <dumped DOM> <report.html> <report.json>
+    html_dom.py <dumped DOM> <report.html> <report.json> [<baseline report.json>]
 
+Without a baseline the page shows the benchmark numbers and draws no bar; with one, each
+benchmark is a pair of bars (the earlier result and this one) on the pair's own scale.
 Prints one "ok <name>" or "not ok <name>: <why>" line per check.
 """
 import json
@@ -17,10 +19,10 @@ class Dom(HTMLParser):
     def __init__(self):
         super().__init__()
         self.sections = []     # [{"class": name, "tables": [{"cls":..., "list":..., "rows": n}]}]
-        self.bars = []
-        self.bar_units = {}    # member -> unit of the bar's group
-        self.bar_heights = {}  # member -> height of its fill, in % of the bar
-        self.unit = None
+        self.pairs = []        # members drawn as a pair of bars
+        self.pair_units = {}   # member -> unit of its pair
+        self.bar_heights = {}  # (member, "baseline" | "current") -> height of its fill, in % of the bar
+        self.overview = []     # members in the table of benchmark numbers
         self.bar = None
         self.blank_values = []  # members whose value cell shows nothing
         self.cells = None
@@ -44,15 +46,16 @@ class Dom(HTMLParser):
         elif tag == "tr":
             self.row_has_td = False
             self.cells = []
+            if self.table is not None and "benchmark-overview" in self.table["cls"] and a.get("data-member"):
+                self.overview.append(a.get("data-member"))
         elif tag == "td" and self.table is not None:
             self.row_has_td = True
             self.cell = ""
-        elif tag == "div" and "bar-group" in classes:
-            self.unit = a.get("data-unit")
+        elif tag == "div" and "bar-pair" in classes:
+            self.pairs.append(a.get("data-member"))
+            self.pair_units[a.get("data-member")] = a.get("data-unit")
         elif tag == "div" and "bar" in classes:
-            self.bar = a.get("data-member")
-            self.bars.append(self.bar)
-            self.bar_units[self.bar] = self.unit
+            self.bar = (a.get("data-member"), "baseline" if "baseline" in classes else "current")
         elif tag == "div" and "fill" in classes and self.bar is not None:
             m = re.search(r"height:\s*([0-9.]+)%", a.get("style") or "")
             self.bar_heights[self.bar] = float(m.group(1)) if m else None
@@ -117,22 +120,31 @@ def main():
                   "%d rows shown, %d in report.json" % (t["rows"], rows))
 
     bench = ["%s.%s" % (n, b) for n, c in report["classes"].items() for b in c["benchmarks"]]
-    check("report-html-bars", dom.bars == bench, "bars %s, benchmarks %s" % (dom.bars, bench))
-    # Each bar stands in a group of its own unit; a percentage is drawn against 100 % (the
-    # tallest bar, 80 % of the height, is 100 %), so a small load shows as a low bar.
-    wrong = []
-    for n, c in report["classes"].items():
-        for k, b in c["benchmarks"].items():
-            member = "%s.%s" % (n, k)
-            if dom.bar_units.get(member) != b["unit"]:
-                wrong.append("%s in the %r group" % (member, dom.bar_units.get(member)))
-            res = b["result"]
-            if b["unit"] == "%" and res["status"] == "ok":
-                want = max(0.0, res["value"]) * 0.8
-                got = dom.bar_heights.get(member)
+    if len(sys.argv) < 5:
+        # A bar drawn against itself says nothing: without a baseline, the numbers.
+        check("report-html-benchmark-numbers", dom.overview == bench and not dom.pairs,
+              "numbers for %s, bars for %s; benchmarks %s" % (dom.overview, dom.pairs, bench))
+    else:
+        baseline = json.load(open(sys.argv[4], encoding="utf-8"))
+        check("report-html-baseline-pairs", dom.pairs == bench, "pairs %s, benchmarks %s" % (dom.pairs, bench))
+        # Both bars of a pair on one scale, its larger result (a percentage against 100 %),
+        # the scale's top 80 % of the bar's height.
+        wrong = []
+        def result(doc, member):
+            cls, name = member.split(".", 1)
+            r = doc["classes"].get(cls, {}).get("benchmarks", {}).get(name, {}).get("result", {})
+            v = r.get("value")
+            return float(v) if r.get("status") == "ok" and isinstance(v, (int, float)) else None
+        for member in dom.pairs:
+            old, new = result(baseline, member), result(report, member)
+            unit = dom.pair_units.get(member)
+            top = max([100.0 if unit == "%" else 0.0] + [v for v in (old, new) if v is not None])
+            for side, v in (("baseline", old), ("current", new)):
+                want = max(0.0, v) / top * 80.0 if v is not None and top > 0 else 0.0
+                got = dom.bar_heights.get((member, side))
                 if got is None or abs(got - want) > 0.2:
-                    wrong.append("%s at %r%% for %r %%" % (member, got, res["value"]))
-    check("report-html-bar-scales", not wrong, "; ".join(wrong))
+                    wrong.append("%s %s at %r%% for %r of %r" % (member, side, got, v, top))
+        check("report-html-baseline-scales", not wrong, "; ".join(wrong))
     check("report-html-no-blank-values", not dom.blank_values,
           "value cells that show nothing: %s" % dom.blank_values[:5])
     check("report-html-consent", dom.consent == report["consent"]["state"],

@@ -15,6 +15,10 @@
 //   os                GetVersionExA with the extended record, as this process sees it:
 //                     os.major= os.minor= os.build= os.platform= os.csd= os.spmajor=
 //                     os.spminor= os.suite= os.product=
+//   rtl               RtlGetVersion, as the system is: rtl.major= rtl.minor= rtl.build=
+//                     rtl.product=
+//   native            the machine's architecture: native.wow64process2= (IsWow64Process2's
+//                     native machine, or "-" without it) native.arch= (GetNativeSystemInfo)
 //   local:<seconds>   seconds since 1970 as this process's local time:
 //                     local:<seconds>=YYYY-MM-DD hh:mm:ss
 #include <windows.h>
@@ -44,6 +48,38 @@ void PrintVersion() {
                 v.dwMinorVersion, v.dwBuildNumber, v.dwPlatformId, v.szCSDVersion);
     std::printf("os.spmajor=%u\nos.spminor=%u\nos.suite=%u\nos.product=%u\n", v.wServicePackMajor,
                 v.wServicePackMinor, v.wSuiteMask, v.wProductType);
+}
+
+void PrintTrueVersion() {
+    using RtlGetVersionProc = LONG(WINAPI*)(OSVERSIONINFOEXW*);
+    const auto proc = reinterpret_cast<RtlGetVersionProc>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "RtlGetVersion")));
+    OSVERSIONINFOEXW v{};
+    v.dwOSVersionInfoSize = sizeof v;
+    if (!proc || proc(&v) != 0) {
+        std::printf("rtl=!\n");
+        return;
+    }
+    std::printf("rtl.major=%lu\nrtl.minor=%lu\nrtl.build=%lu\nrtl.product=%u\n", v.dwMajorVersion, v.dwMinorVersion,
+                v.dwBuildNumber, v.wProductType);
+}
+
+void PrintNative() {
+    using IsWow64Process2Proc = BOOL(WINAPI*)(HANDLE, USHORT*, USHORT*);
+    using GetNativeSystemInfoProc = void(WINAPI*)(SYSTEM_INFO*);
+    const HMODULE kernel32 = GetModuleHandleA("kernel32.dll");
+    const auto wow = reinterpret_cast<IsWow64Process2Proc>(
+        reinterpret_cast<void*>(GetProcAddress(kernel32, "IsWow64Process2")));
+    USHORT process = 0, native = 0;
+    if (wow && wow(GetCurrentProcess(), &process, &native))
+        std::printf("native.wow64process2=0x%04X\n", native);
+    else
+        std::printf("native.wow64process2=-\n");
+    const auto info = reinterpret_cast<GetNativeSystemInfoProc>(
+        reinterpret_cast<void*>(GetProcAddress(kernel32, "GetNativeSystemInfo")));
+    SYSTEM_INFO si{};
+    if (info) info(&si);
+    std::printf("native.arch=%u\n", info ? si.wProcessorArchitecture : 0xFFFFu);
 }
 
 void PrintLocal(const std::string& step) {
@@ -79,6 +115,8 @@ void SetArgument(const std::string& text, VARIANT* arg) {
 
 void Step(IDispatch* object, const std::string& step) {
     if (step == "os") return PrintVersion();
+    if (step == "rtl") return PrintTrueVersion();
+    if (step == "native") return PrintNative();
     if (step.rfind("local:", 0) == 0) return PrintLocal(step);
     std::string head = step, value;
     bool put = false;

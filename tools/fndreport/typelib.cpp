@@ -1,0 +1,108 @@
+#include "typelib.h"
+
+#include <map>
+
+#include "Fennodyne_h.h"
+
+namespace fndreport {
+
+const char* TypeName(VARTYPE vt) {
+    switch (vt) {
+        case VT_BSTR: return "BSTR";
+        case VT_I2: return "short";
+        case VT_I4: return "long";
+        case VT_INT: return "int";
+        case VT_R4: return "float";
+        case VT_R8: return "double";
+        case VT_DATE: return "DATE";
+        case VT_BOOL: return "VARIANT_BOOL";
+        case VT_UI1: return "byte";
+        default: return "void";
+    }
+}
+
+std::string MemberInfo::type() const { return TypeName(out); }
+
+namespace {
+
+std::string Narrow(const wchar_t* w) {
+    std::string out;
+    for (; w && *w; ++w) out += *w < 128 ? static_cast<char>(*w) : '?';
+    return out;
+}
+
+HRESULT ReadClass(ITypeLib* library, const std::string& cls, std::vector<MemberInfo>& out) {
+    const UINT count = library->GetTypeInfoCount();
+    for (UINT i = 0; i < count; ++i) {
+        TYPEKIND kind;
+        if (library->GetTypeInfoType(i, &kind) != S_OK || kind != TKIND_COCLASS) continue;
+        ITypeInfo* coclass = nullptr;
+        if (library->GetTypeInfo(i, &coclass) != S_OK) continue;
+        BSTR name = nullptr;
+        coclass->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr);
+        const bool match = Narrow(name) == cls;
+        SysFreeString(name);
+        if (!match) {
+            coclass->Release();
+            continue;
+        }
+        // The default interface, as its function table (TKIND_INTERFACE of the dual interface).
+        HREFTYPE ref = 0;
+        ITypeInfo* dispatch = nullptr;
+        ITypeInfo* table = nullptr;
+        if (coclass->GetRefTypeOfImplType(0, &ref) == S_OK && coclass->GetRefTypeInfo(ref, &dispatch) == S_OK) {
+            HREFTYPE tableRef = 0;
+            if (dispatch->GetRefTypeOfImplType(static_cast<UINT>(-1), &tableRef) == S_OK) {
+                dispatch->GetRefTypeInfo(tableRef, &table);
+            }
+        }
+        HRESULT hr = TYPE_E_ELEMENTNOTFOUND;
+        if (table) {
+            TYPEATTR* attr = nullptr;
+            if (table->GetTypeAttr(&attr) == S_OK) {
+                const WORD functions = attr->cFuncs;
+                table->ReleaseTypeAttr(attr);
+                for (WORD f = 0; f < functions; ++f) {
+                    FUNCDESC* desc = nullptr;
+                    if (table->GetFuncDesc(f, &desc) != S_OK) continue;
+                    MemberInfo m;
+                    m.kind = desc->invkind;
+                    for (SHORT p = 0; p < desc->cParams; ++p) {
+                        const ELEMDESC& e = desc->lprgelemdescParam[p];
+                        if (e.paramdesc.wParamFlags & PARAMFLAG_FRETVAL) {
+                            m.out = e.tdesc.vt == VT_PTR ? e.tdesc.lptdesc->vt : e.tdesc.vt;
+                        } else {
+                            m.ins.push_back(e.tdesc.vt);
+                        }
+                    }
+                    BSTR member = nullptr;
+                    table->GetDocumentation(desc->memid, &member, nullptr, nullptr, nullptr);
+                    m.name = Narrow(member);
+                    SysFreeString(member);
+                    table->ReleaseFuncDesc(desc);
+                    out.push_back(m);
+                }
+                hr = S_OK;
+            }
+            table->Release();
+        }
+        if (dispatch) dispatch->Release();
+        coclass->Release();
+        return hr;
+    }
+    return TYPE_E_ELEMENTNOTFOUND;
+}
+
+}  // namespace
+
+HRESULT ClassMembers(const std::string& cls, std::vector<MemberInfo>& out) {
+    out.clear();
+    ITypeLib* library = nullptr;
+    HRESULT hr = LoadRegTypeLib(LIBID_FENNODYNELib, 1, 0, LOCALE_NEUTRAL, &library);
+    if (FAILED(hr) || !library) return FAILED(hr) ? hr : E_FAIL;
+    hr = ReadClass(library, cls, out);
+    library->Release();
+    return hr;
+}
+
+}  // namespace fndreport
