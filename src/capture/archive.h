@@ -26,9 +26,13 @@
 //   registry        REGEDIT4 text of every key opened or walked and every value read
 //   registry-facts  lines "absent-key PATH", "absent-value PATH<TAB>NAME", "denied PATH",
 //                   "walked-subkeys PATH", "walked-values PATH"
-//   cpuid           the CPUID leaves asked for, as a register dump in the test data's layout
-//   version         lines "KEY VALUE": what GetVersion and GetVersionExA answered
-//   system          lines "KEY VALUE": the SYSTEM_INFO of GetSystemInfo
+//   cpuid           the CPUID leaves and sub-leaves asked for, as a register dump in the test
+//                   data's layout
+//   version         lines "KEY VALUE": what GetVersion, GetVersionExA, RtlGetVersion and
+//                   IsWow64Process2 answered
+//   system          lines "KEY VALUE": the SYSTEM_INFO of GetSystemInfo, the architecture of
+//                   GetNativeSystemInfo, and "logical-processor MASK RELATIONSHIP" lines of
+//                   GetLogicalProcessorInformation
 //   computer-name   the computer's name, as GetComputerNameA gave it
 //   libraries       lines "module NAME", "absent-module NAME", "export MODULE<TAB>ENTRY",
 //                   "absent-export MODULE<TAB>ENTRY": the libraries and entry points looked for
