@@ -5,7 +5,7 @@ WIN32_DIR := $(BUILD)/win32
 LOOPBACK_DIR := $(BUILD)/win32-loopback
 JOBS      ?= $(shell nproc)
 
-.PHONY: all deps host win32 win32-loopback test test-native test-wine report clean
+.PHONY: all deps host win32 win32-loopback test test-native test-wine report fleet clean
 
 all: host win32
 
@@ -33,7 +33,7 @@ test: host win32 win32-loopback
 test-native: host
 	@bash tests/run-all.sh native
 
-test-wine: win32 win32-loopback
+test-wine: host win32 win32-loopback
 	@bash tests/run-all.sh wine
 
 # Every benchmark, then one table of each figure beside its reference (bench/run.sh).
@@ -49,6 +49,11 @@ fuzz: host
 # script installs and builds quietly itself (one line each; the log in full when it fails).
 report:
 	@FND_BUILD=$(BUILD) JOBS=$(JOBS) bash scripts/report.sh
+
+# The fleet's server on 127.0.0.1 (FLEET_PORT, 8750) with its SQLite file in build/fleet; prints
+# the address and a token for the senders (a new one each time: the one before stops working).
+fleet: host
+	@FND_BUILD=$(BUILD) bash scripts/fleet.sh
 
 clean:
 	rm -rf $(BUILD)

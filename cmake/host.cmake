@@ -2,9 +2,6 @@
 enable_testing()
 find_package(GTest REQUIRED)
 
-# The native replay of a capture (build/host/fndreplay) and its gathering.
-include(${CMAKE_SOURCE_DIR}/tools/fndreplay/host.cmake)
-
 # The report program's document, its jobs (summary, findings, comparison) and its writers are
 # portable and tested here too.
 include(${CMAKE_SOURCE_DIR}/tools/fndreport/sources.cmake)
@@ -23,8 +20,9 @@ target_compile_definitions(fnd_unit_tests PRIVATE
 include(GoogleTest)
 gtest_discover_tests(fnd_unit_tests DISCOVERY_TIMEOUT 60)
 
-# Further host targets (fuzzers, benchmarks) add themselves from their folders.
-file(GLOB FND_HOST_EXTRAS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*/host.cmake ${CMAKE_SOURCE_DIR}/bench/host.cmake)
+# Further host targets (programs, their tests, benchmarks) add themselves from their folders.
+file(GLOB FND_HOST_EXTRAS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/*/host.cmake ${CMAKE_SOURCE_DIR}/tests/*/host.cmake
+  ${CMAKE_SOURCE_DIR}/bench/host.cmake)
 foreach(extra ${FND_HOST_EXTRAS})
   include(${extra})
 endforeach()

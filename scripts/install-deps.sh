@@ -35,6 +35,9 @@ packages=(
   # the sound tests: Wine's ALSA library (its null and file devices capture what is played)
   # and sox, which makes the tones and reads the captured samples
   libasound2:i386 sox
+  # fndfleet, the fleet's server: HTTP, SQLite, PostgreSQL (the client library, and the server
+  # the tests start a throwaway cluster of), JSON, SHA-256 of the tokens; pkg-config finds them
+  libcpp-httplib-dev libsqlite3-dev libpqxx-dev postgresql nlohmann-json3-dev libssl-dev pkg-config
   # a virtual X screen at 16 and 8 bits per pixel for the drawing test under Wine
   xvfb
 )

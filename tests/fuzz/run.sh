@@ -5,7 +5,8 @@
 #     // fuzz-sources: src/smbios/*.cpp src/sim/fake_ui.cpp
 # (globs relative to the repository). Seeds: tests/fuzz/corpus/<target>/ when present, and the
 # folders a target names on a line "// fuzz-seeds: <folders relative to the repository>"; its
-# own libFuzzer options on a line "// fuzz-options: -max_len=4096". Each
+# own libFuzzer options on a line "// fuzz-options: -max_len=4096", and the libraries it links
+# on a line "// fuzz-libs: -lcrypto". Each
 # target's corpus ($FND_BUILD/fuzz/<target>-corpus) is kept between runs, so campaigns add up.
 # Writes "PASSED FAILED" into $FND_RESULTS/fuzz.
 #
@@ -53,14 +54,15 @@ done
 
 # Builds one target; its log says why when it fails.
 build_target() {  # target.cpp
-  local target=$1 name glob sources=()
+  local target=$1 name glob sources=() libs
   name=$(basename "$target" .cpp)
   for glob in $(sed -n 's|^// fuzz-sources: ||p' "$target"); do
     sources+=("$FND_ROOT"/$glob)
   done
+  read -r -a libs <<<"$(sed -n 's|^// fuzz-libs: ||p' "$target")"
   clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -I "$FND_ROOT/src" -I "$FND_ROOT/tests" -I "$FND_ROOT/$FND_BUILD/host/generated" \
-    -o "$out/$name" "$target" "${sources[@]}" >"$out/$name.log" 2>&1 && touch "$out/$name.built"
+    -o "$out/$name" "$target" "${sources[@]}" "${libs[@]}" >"$out/$name.log" 2>&1 && touch "$out/$name.built"
 }
 
 # Runs one built target: `budget` seconds at most, `runs` executions at most (0: no limit).

@@ -32,6 +32,7 @@
 #include "capture.h"
 #include "files.h"
 #include "options.h"
+#include "send.h"
 #include "report.h"
 #include "writers.h"
 
@@ -304,6 +305,8 @@ int Main(int argc, char** argv) {
     AddAnalysis(report.doc);
 
     int rc = WriteOutputs(report) ? 0 : 1;
+    if (rc == 0 && !report.options.send.empty())
+        rc = SendReportFile(report.options.send, report.options.token, InFolder(report.options.out, "report.json"));
     // The objects are gone; the module loaded for Enable3 can go as well.
     CoUninitialize();
     if (library) FreeLibrary(library);

@@ -11,7 +11,7 @@ namespace fndreport {
 std::string UsageText() {
     return "usage: fndreport [--yes] [--quick] [--only CLASS,...] [--drive D:\\] [--upload]\n"
            "                 [--ping HOST] [--baseline OLD.json] [--out DIR]\n"
-           "                 [--capture FILE]\n"
+           "                 [--send URL --token TOKEN] [--capture FILE]\n"
            "       fndreport --compare OLD.json NEW.json [--out DIR]\n"
            "\n"
            "Gathers what the Fennodyne component knows about this PC and writes report.txt\n"
@@ -30,6 +30,10 @@ std::string UsageText() {
            "                 an earlier report of this PC: the page draws each benchmark\n"
            "                 beside its earlier result\n"
            "  --out DIR      folder of the three files (default: the current folder)\n"
+           "  --send URL --token TOKEN\n"
+           "                 after the report is written, post report.json to the fleet\n"
+           "                 server at URL with TOKEN (nothing is sent otherwise); the local\n"
+           "                 report stays whatever the server answers\n"
            "  --capture FILE also write FILE, a capture of what this PC's Windows answered\n"
            "                 the component, which fndreplay replays on any machine\n"
            "  --compare OLD.json NEW.json\n"
@@ -119,6 +123,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         } else if (arg == "--baseline") {
             if (!needValue() || value.empty()) return bad("--baseline needs an earlier report.json");
             o.baseline = value;
+        } else if (arg == "--send") {
+            if (!needValue() || value.empty()) return bad("--send needs the fleet server's address");
+            o.send = value;
+        } else if (arg == "--token") {
+            if (!needValue() || value.empty()) return bad("--token needs the fleet server's token");
+            o.token = value;
         } else if (arg == "--out") {
             if (!needValue() || value.empty()) return bad("--out needs a folder");
             o.out = value;
@@ -127,9 +137,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         }
     }
     if (!o.compare.empty() && (o.yes || o.quick || !o.only.empty() || !o.drive.empty() || o.upload ||
-                               !o.ping.empty() || !o.baseline.empty() || !o.capture.empty())) {
+                               !o.ping.empty() || !o.baseline.empty() || !o.send.empty() || !o.token.empty() ||
+                               !o.capture.empty())) {
         return bad("--compare gathers nothing: it goes only with --out");
     }
+    if (o.send.empty() != o.token.empty()) return bad("--send and --token go together");
     return true;
 }
 

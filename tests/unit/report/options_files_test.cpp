@@ -44,6 +44,8 @@ const GoodArgs kGood[] = {
     {"Compare", {"--compare", "a.json", "b.json", "--out=o"},
      [](const Options& o) { EXPECT_TRUE(o.compare == (std::vector<std::string>{"a.json", "b.json"}) && o.out == "o"); }},
     {"Help", {"/?"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
+    {"SendWithToken", {"--send", "http://127.0.0.1:8750/", "--token=fnd_x"},
+     [](const Options& o) { EXPECT_TRUE(o.send == "http://127.0.0.1:8750/" && o.token == "fnd_x"); }},
 };
 INSTANTIATE_TEST_SUITE_P(Report, OptionsAccepted, ::testing::ValuesIn(kGood),
                          [](const ::testing::TestParamInfo<GoodArgs>& info) { return std::string(info.param.name); });
@@ -73,6 +75,11 @@ const BadArgs kBad[] = {
     {"BaselineWithoutFile", {"--baseline"}, "--baseline needs an earlier report.json"},
     {"CompareWithOneFile", {"--compare", "a.json"}, "--compare needs two reports, OLD.json and NEW.json"},
     {"CompareGathersNothing", {"--compare", "a", "b", "--baseline", "c"}, "--compare gathers nothing: it goes only with --out"},
+    {"SendWithoutToken", {"--send", "http://127.0.0.1/"}, "--send and --token go together"},
+    {"TokenWithoutSend", {"--token", "t"}, "--send and --token go together"},
+    {"SendWithoutAddress", {"--send"}, "--send needs the fleet server's address"},
+    {"CompareSendsNothing", {"--compare", "a", "b", "--send", "u", "--token", "t"},
+     "--compare gathers nothing: it goes only with --out"},
     {"LongPingHost", {"--ping", std::string(256, 'h')}, "--ping: a host name has at most 255 characters"},
 };
 INSTANTIATE_TEST_SUITE_P(Report, OptionsRefused, ::testing::ValuesIn(kBad),
@@ -81,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Report, OptionsRefused, ::testing::ValuesIn(kBad),
 TEST(ReportOptions, UsageNamesEveryOption) {
     const std::string usage = UsageText();
     for (const char* option : {"--yes", "--quick", "--only", "--drive", "--upload", "--ping", "--baseline", "--out",
-                               "--compare"}) {
+                               "--send", "--token", "--compare"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }
