@@ -2,10 +2,11 @@
 BUILD     ?= build
 HOST_DIR  := $(BUILD)/host
 WIN32_DIR := $(BUILD)/win32
+WIN64_DIR := $(BUILD)/win64
 LOOPBACK_DIR := $(BUILD)/win32-loopback
 JOBS      ?= $(shell nproc)
 
-.PHONY: all deps host win32 win32-loopback test test-native test-wine report fleet clean
+.PHONY: all deps host win32 win64 win32-loopback test test-native test-wine test-wine64 report fleet clean
 
 all: host win32
 
@@ -20,6 +21,11 @@ win32: deps
 	@cmake -S . -B $(WIN32_DIR) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(WIN32_DIR) -j $(JOBS)
 
+# The same component, programs and test helpers for 64-bit Windows hosts, in build/win64/bin.
+win64: deps
+	@cmake -S . -B $(WIN64_DIR) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/x86_64-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(WIN64_DIR) -j $(JOBS)
+
 # The DLL once more with its upload server at 127.0.0.1:2121, for the Wine test of the upload
 # member (which runs in a network namespace of its own, so the port is always free there).
 win32-loopback: deps
@@ -27,14 +33,18 @@ win32-loopback: deps
 	@cmake --build $(LOOPBACK_DIR) --target Fennodyne -j $(JOBS)
 
 # Everything: native unit tests, fuzz runs and the Wine tests. Exit 0 when all are green.
-test: host win32 win32-loopback
+test: host win32 win64 win32-loopback
 	@bash tests/run-all.sh
 
 test-native: host
 	@bash tests/run-all.sh native
 
-test-wine: host win32 win32-loopback
+test-wine: host win32 win64 win32-loopback
 	@bash tests/run-all.sh wine
+
+# The 64-bit group alone: both builds in a 64-bit prefix (build/wine/prefix64).
+test-wine64: win32 win64
+	@bash tests/run-all.sh wine64
 
 # Every benchmark, then one table of each figure beside its reference (bench/run.sh).
 bench: host win32
@@ -47,8 +57,10 @@ fuzz: host
 
 # The main job: register the component in the test prefix and gather this PC's report. The
 # script installs and builds quietly itself (one line each; the log in full when it fails).
+# ARCH=x64: the 64-bit build's report, in a 64-bit prefix of the project's own.
+ARCH ?= x86
 report:
-	@FND_BUILD=$(BUILD) JOBS=$(JOBS) bash scripts/report.sh
+	@FND_BUILD=$(BUILD) JOBS=$(JOBS) ARCH=$(ARCH) bash scripts/report.sh
 
 # The fleet's server on 127.0.0.1 (FLEET_PORT, 8750) with its SQLite file in build/fleet; prints
 # the address and a token for the senders (a new one each time: the one before stops working).

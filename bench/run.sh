@@ -74,6 +74,14 @@ for area in "${areas[@]}"; do
       b=$(field "$log" '/^bare start +[0-9]/ { print $3 }')
       q=$(field "$log" '/^quick report +[0-9]/ { print $3 }')
       row "quick report (s)" "$q" "bare wine start" "$b"
+      # Where one quick report's time went, each phase beside the bare start.
+      while IFS='|' read -r phase t; do
+        row "  $phase (s)" "$t" "bare wine start" "$b"
+      done < <(awk '/^profile / { t = $NF; $1 = ""; $NF = ""; gsub(/^ +| +$/, ""); print $0 "|" t }' "$log")
+      # Each step of a full report beside the duration its progress line announced.
+      while read -r _ step t _ announced; do
+        row "step $step (s)" "$t" "announced" "$announced"
+      done < <(grep '^step ' "$log")
       ;;
     *)
       # Other benchmarks state their rows themselves: "row <figure>|<value>|<reference>|<value>".
@@ -84,9 +92,9 @@ done
 
 echo
 echo "=== bench: every figure beside its reference from the same run"
-printf '%-26s %12s   %-20s %12s %8s\n' figure value reference value ratio
+printf '%-32s %12s   %-20s %12s %8s\n' figure value reference value ratio
 for r in "${rows[@]}"; do
   IFS='|' read -r name value ref refValue <<<"$r"
   ratio=$(awk -v a="$value" -v b="$refValue" 'BEGIN { if (a != "" && b + 0 > 0) printf "%.3f", a / b; else print "-" }')
-  printf '%-26s %12s   %-20s %12s %8s\n' "$name" "${value:--}" "$ref" "${refValue:--}" "$ratio"
+  printf '%-32s %12s   %-20s %12s %8s\n' "$name" "${value:--}" "$ref" "${refValue:--}" "$ratio"
 done

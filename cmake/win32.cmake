@@ -1,5 +1,15 @@
-# Win32 build: Fennodyne.dll, its programs and the Wine test helpers, all in bin/.
+# Windows builds, 32-bit (i686) and 64-bit (x86-64) from the same sources: Fennodyne.dll, its
+# programs and the Wine test helpers, all in bin/.
 enable_language(RC)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(FND_WIN_ARCH x64)
+  set(FND_WIDL_ARCH -m64)
+  set(FND_STDOLE_DEFAULT /usr/lib/x86_64-linux-gnu/wine/x86_64-windows)
+else()
+  set(FND_WIN_ARCH x86)
+  set(FND_WIDL_ARCH -m32)
+  set(FND_STDOLE_DEFAULT /usr/lib/i386-linux-gnu/wine/i386-windows)
+endif()
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 # One self-contained module: no MinGW runtime DLLs to ship beside it.
@@ -8,13 +18,13 @@ set(FND_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
 # Type library and interface header from the IDL.
 find_program(WIDL widl REQUIRED)
 set(FND_WINE_IDL_DIR /usr/include/wine/wine/windows CACHE PATH "Windows IDL files (libwine-dev)")
-set(FND_STDOLE_DIR /usr/lib/i386-linux-gnu/wine/i386-windows CACHE PATH "Folder of stdole2.tlb (wine32)")
+set(FND_STDOLE_DIR ${FND_STDOLE_DEFAULT} CACHE PATH "Folder of stdole2.tlb (wine32 or wine64)")
 set(FND_IDL ${CMAKE_SOURCE_DIR}/src/resources/Fennodyne.idl)
 set(FND_GEN ${CMAKE_BINARY_DIR}/generated)
 add_custom_command(
   OUTPUT ${FND_GEN}/Fennodyne.tlb ${FND_GEN}/Fennodyne_h.h ${FND_GEN}/Fennodyne_i.c
   COMMAND ${CMAKE_COMMAND} -E make_directory ${FND_GEN}
-  COMMAND ${WIDL} -m32 -I ${FND_WINE_IDL_DIR} -L ${FND_STDOLE_DIR}
+  COMMAND ${WIDL} ${FND_WIDL_ARCH} -I ${FND_WINE_IDL_DIR} -L ${FND_STDOLE_DIR}
           -t -T ${FND_GEN}/Fennodyne.tlb
           -h -H ${FND_GEN}/Fennodyne_h.h
           -u -U ${FND_GEN}/Fennodyne_i.c
@@ -26,6 +36,9 @@ add_custom_target(fnd_idl DEPENDS ${FND_GEN}/Fennodyne.tlb ${FND_GEN}/Fennodyne_
 
 file(GLOB_RECURSE FND_COM_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/*/com/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
+# The core's locks are part of every build of it (the programs linking it too): kernel32's.
+list(FILTER FND_COM_SOURCES EXCLUDE REGEX "/win32_critical_section\\.cpp$")
+target_sources(fndcore PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/win32/win32_critical_section.cpp)
 add_library(Fennodyne SHARED
   ${FND_COM_SOURCES}
   ${FND_GEN}/Fennodyne_i.c
@@ -38,8 +51,13 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/src/resources/Fennodyne.rc PROPE
 target_include_directories(Fennodyne PRIVATE ${FND_GEN} ${CMAKE_SOURCE_DIR}/src)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I ${FND_GEN}")
 target_link_libraries(Fennodyne PRIVATE fndrecorder fndcore
-  ole32 oleaut32 uuid advapi32 user32 gdi32 wininet wsock32 version shell32 winmm ${FND_STATIC_RUNTIME})
-target_link_options(Fennodyne PRIVATE -Wl,--enable-stdcall-fixup -Wl,--kill-at)
+  ole32 oleaut32 uuid advapi32 user32 gdi32 version shell32 ${FND_STATIC_RUNTIME})
+if(FND_WIN_ARCH STREQUAL x86)
+  target_link_options(Fennodyne PRIVATE -Wl,--enable-stdcall-fixup -Wl,--kill-at)
+endif()
+# Winsock, WinINet and the multimedia library load with the first member that calls them.
+include(${CMAKE_SOURCE_DIR}/cmake/delay_load.cmake)
+fnd_delay_load(Fennodyne wininet wsock32 winmm)
 
 # The Win32 code generator must not see the host's test sources: each program folder adds itself.
 file(GLOB FND_WIN32_EXTRAS CONFIGURE_DEPENDS

@@ -12,10 +12,10 @@ packages=(
   clang libclang-rt-14-dev
   # the 32-bit native reference of the integer benchmark
   g++-multilib
-  # Win32 build: compiler, widl, Windows IDL files
-  g++-mingw-w64-i686 mingw-w64-tools libwine-dev
-  # Wine, 32-bit
-  wine wine32:i386
+  # Win32 build: compiler, widl, Windows IDL files; the 64-bit build's compiler
+  g++-mingw-w64-i686 mingw-w64-tools libwine-dev g++-mingw-w64-x86-64
+  # Wine, 32-bit, and its 64-bit loader for the 64-bit prefix of the 64-bit build's tests
+  wine wine32:i386 wine64
   # fonts for the Wine prefix of the tests (copied into C:\windows\Fonts)
   fonts-wine fonts-liberation
   # independent decoders the tests compare against

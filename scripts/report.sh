@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # The main job: register the component in the project's Wine prefix and gather this PC's report.
+# ARCH=x64: the 64-bit build's component and report in the project's 64-bit prefix
+# (build/wine/prefix64); the report then lands in build/report-x64.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 : "${FND_BUILD:=build}"
-bin=$root/$FND_BUILD/win32/bin
-out=$root/$FND_BUILD/report
+arch=${ARCH:-x86}
+case "$arch" in
+  x86) build_dir=win32 toolchain=i686-w64-mingw32 out=$root/$FND_BUILD/report ;;
+  x64) build_dir=win64 toolchain=x86_64-w64-mingw32 out=$root/$FND_BUILD/report-x64 ;;
+  *) echo "ARCH must be x86 or x64, not '$arch'" >&2; exit 2 ;;
+esac
+bin=$root/$FND_BUILD/$build_dir/bin
 logs=$root/$FND_BUILD/logs
 mkdir -p "$out" "$logs"
 
@@ -24,15 +31,17 @@ step() {
 }
 
 build() {
-  cmake -S "$root" -B "$root/$FND_BUILD/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32.cmake" \
+  cmake -S "$root" -B "$root/$FND_BUILD/$build_dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain.cmake" \
     -DCMAKE_BUILD_TYPE=Release &&
-    cmake --build "$root/$FND_BUILD/win32" -j "${JOBS:-$(nproc)}"
+    cmake --build "$root/$FND_BUILD/$build_dir" -j "${JOBS:-$(nproc)}"
 }
 
 if ! bash scripts/install-deps.sh --check; then
   step "Installing the packages the build needs" "$logs/deps.log" bash scripts/install-deps.sh
 fi
-step "Building Fennodyne" "$logs/build.log" build
+build_log=$logs/build.log
+[ "$arch" = x64 ] && build_log=$logs/build-x64.log
+step "Building Fennodyne" "$build_log" build
 [ -x "$bin/fndreport.exe" ] || { echo "$bin/fndreport.exe is missing after the build" >&2; exit 1; }
 
 # Consent is the person's, asked before anything is set up: on the terminal, or YES=1.
@@ -51,6 +60,7 @@ if [ "$agreed" != 1 ]; then
   exit 0
 fi
 
+export FND_WINE_ARCH=$arch
 # shellcheck source=../tests/wine/prefix.sh
 source tests/wine/prefix.sh
 echo "Preparing the Wine prefix and registering the component ..."

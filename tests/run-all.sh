@@ -2,7 +2,8 @@
 # Runs the test suites and prints one closing line for all of them.
 #   tests/run-all.sh            every suite
 #   tests/run-all.sh native     native unit tests (and fuzz runs)
-#   tests/run-all.sh wine       Wine tests
+#   tests/run-all.sh wine       Wine tests (the 32-bit prefix, then the 64-bit group)
+#   tests/run-all.sh wine64     the 64-bit group only
 # A suite script reports by writing "PASSED FAILED" into $FND_RESULTS/<suite>.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -32,6 +33,9 @@ if [ "$want" = all ] || [ "$want" = native ]; then
 fi
 if [ "$want" = all ] || [ "$want" = wine ]; then
   run_suite wine tests/wine/run.sh
+fi
+if [ "$want" = all ] || [ "$want" = wine ] || [ "$want" = wine64 ]; then
+  FND_WINE_ARCH=x64 run_suite wine64 tests/wine/run.sh
 fi
 
 passed=0; failed=0

@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # The processor benchmarks under Wine, printed beside their native references:
 #  - IntSpeed of the component against the same Dhrystone code built natively at the same
-#    optimisation level, and against that code linked into a plain Win32 program (target: a
-#    ratio of at least 0.95, the component adds nothing to the measured loop). The reference
-#    for the target is the 32-bit native build (the component is 32-bit code; 64-bit code has
-#    other records and registers); the benchmark carries its own string comparison, so no
-#    C library's strcmp is timed on either side;
-#  - the clock measurement (TestClockFrequency) against the host's TSC frequency, over several
+#    optimisation level, and against that code linked into a plain Win32 program (targets: at
+#    least 1.0 of the 32-bit native build and 0.98 of the plain program; the component adds
+#    nothing to the measured loop). The 32-bit native build is the reference (the component is
+#    32-bit code; 64-bit code has other records and registers); the benchmark carries its own
+#    string comparison, so no C library's strcmp is timed on either side. Each side's best of
+#    the runs is shown: on a busy machine the best run is the one the others disturbed least;
+#  - the clock measurement (TestClockFrequency) against the host's TSC frequency, over five
 #    runs.
 # Needs `make host win32`. Prints only; it never fails a test run.
-#   bench/cpu/run.sh [runs]
+#   bench/cpu/run.sh [runs]      (IntSpeed runs of each side, default 8)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 : "${FND_ROOT:=$(cd "$here/../.." && pwd)}"
 : "${FND_BUILD:=build}"
-runs=${1:-5}
+runs=${1:-8}
 source "$FND_ROOT/tests/wine/prefix.sh"
 bin="$FND_ROOT/$FND_BUILD/win32/bin"
 native="$FND_ROOT/$FND_BUILD/host/fnd_cpu_native"
@@ -52,17 +53,18 @@ fi
 printf '  plain Win32 program under Wine              %10.1f   runs:%s\n' "$p" "$plain_scores"
 printf '  component IntSpeed under Wine               %10.1f   runs:%s\n' "$w" "$wine_scores"
 awk -v w="$w" -v n="$n" -v n32="$n32" -v p="$p" 'BEGIN {
-  if (n32 > 0) printf "  ratio component / native 32-bit: %.3f   (target >= 0.95)\n", w / n32
-  else printf "  ratio component / native 64-bit: %.3f   (target >= 0.95; no 32-bit native build here)\n", w / n
-  printf "  also: component / native 64-bit %.3f, component / plain Win32 program %.3f\n", w / n, w / p }'
+  if (n32 > 0) printf "  ratio component / native 32-bit: %.3f   (target >= 1.0)\n", w / n32
+  else printf "  ratio component / native 64-bit: %.3f   (no 32-bit native build here)\n", w / n
+  printf "  also: component / native 64-bit %.3f, component / plain Win32 program %.3f   (target >= 0.98)\n", w / n, w / p }'
 
-echo "== TestClockFrequency against the host's TSC frequency, $runs runs"
+clock_runs=5
+echo "== TestClockFrequency against the host's TSC frequency, $clock_runs runs"
 host=$("$native" tsc)
 tsc=$(value "$host" tsc.kernel)
 src="kernel calibration"
 [ -n "$tsc" ] || { tsc=$(value "$host" tsc.measured); src="measured natively"; }
 members=()
-for ((i = 0; i < runs; i++)); do members+=(TestClockFrequency); done
+for ((i = 0; i < clock_runs; i++)); do members+=(TestClockFrequency); done
 out=$(wine "$bin/cpuclient.exe" "$dll" ClockFrequency "${members[@]}" </dev/null 2>/dev/null | tr -d '\r')
 printf '  host TSC (%s): %s MHz   ClockFrequency: %s MHz\n' "$src" "$tsc" "$(value "$out" ClockFrequency)"
 grep '^TestClockFrequency=' <<<"$out" | sed 's/.*=//' | awk -v t="$tsc" '

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The quick report (fndreport.exe --quick: every inventory member, no benchmark) under Wine,
 # timed from the shell, beside a bare `wine` start of a program that does nothing, with the
-# same warm wineserver. Prints figures only; it passes or fails nothing.
+# same warm wineserver; then where one more quick report's time goes (FNDREPORT_PROFILE=1:
+# process start, start-up, each class, writing), and one full report's steps, each beside the
+# duration its progress line announced. Prints figures only; it passes or fails nothing.
 #   bench/report/run.sh [runs]      (default 3; the best run of each side is shown)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -45,3 +47,28 @@ printf '%-14s %10s   runs:%s\n' "bare start" "$b" "$bare"
 printf '%-14s %10s   runs:%s\n' "quick report" "$q" "$quick"
 awk -v q="$q" -v b="$b" 'BEGIN { if (b > 0) printf "ratio quick report / bare start: %.1f\n", q / b }'
 [ -f "$out/report.json" ] || echo "note: the quick report wrote no report.json"
+
+# The same quick report once more, with its own account of where the time went.
+echo "where the quick report's time goes (FNDREPORT_PROFILE=1), seconds"
+(cd "$out" && FNDREPORT_PROFILE=1 wine "$bin/fndreport.exe" --yes --quick --out "$(fnd_winpath "$out")" \
+  </dev/null >/dev/null 2>"$out/profile.txt")
+tr -d '\r' <"$out/profile.txt" | sed -n 's/^profile: \(.*\) \([0-9.]*\) s$/\1|\2/p' | while IFS='|' read -r phase t; do
+  printf 'profile %-16s %8s\n' "$phase" "$t"
+done
+
+# Every benchmark step of a full report (no network test) beside what its progress line said.
+echo "full report: each step's time beside the duration its progress line announced, seconds"
+rm -f "$out/report.json"
+(cd "$out" && wine "$bin/fndreport.exe" --yes --out "$(fnd_winpath "$out")" </dev/null >/dev/null 2>&1)
+if [ -f "$out/report.json" ]; then
+  /usr/bin/python3 - "$out/report.json" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1], encoding="utf-8"))
+for name, c in d["classes"].items():
+    for member, b in c.get("benchmarks", {}).items():
+        if "seconds" in b:
+            print("step %-26s %8.2f   announced %g" % (name + "." + member, b["seconds"], b["estimate_seconds"]))
+PY
+else
+  echo "note: the full report wrote no report.json"
+fi

@@ -44,6 +44,12 @@ void Put32(std::uint8_t* at, std::uint32_t value) {
 int InitAspiDll(platform::Machine& machine) {
     platform::Libraries& libraries = *machine.libraries;
     AspiState& aspi = machine.Shared<AspiState>();
+    // A machine without an ASPI area (a 64-bit process: the interface is 32-bit only) answers
+    // as one where the library is not installed.
+    if (!machine.aspi) {
+        CdTrace(machine, "[InitAspiDll] Cannot LoadLibrary(%s)\n", platform::kAspiLibrary);
+        return 0;
+    }
     const platform::Handle module = libraries.LoadLibraryA(platform::kAspiLibrary);
     if (!module) {
         CdTrace(machine, "[InitAspiDll] Cannot LoadLibrary(%s)\n", platform::kAspiLibrary);

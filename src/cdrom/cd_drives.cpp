@@ -45,6 +45,7 @@ std::int16_t PageWord(const CdDriveRecord& record, std::size_t high, std::size_t
 }  // namespace
 
 CdDriveTable& GetCdDriveTable(platform::Machine& machine) { return machine.Shared<CdDriveTable>(); }
+platform::CriticalSection& CdDriveTableLock(platform::Machine& machine) { return machine.SharedLock<CdDriveTable>(); }
 
 const char* AspiStatusText(std::uint8_t status) {
     for (const StatusText& entry : kStatusTexts)
@@ -58,6 +59,9 @@ std::int16_t MaxWriteSpeed(const CdDriveRecord& record) { return PageWord(record
 
 std::int16_t EnumCD(ProbeKit& kit, CdDriveState& state, std::int16_t index) {
     platform::Machine& machine = kit.machine();
+    // Objects in other apartments may enumerate at once: one scan of the shared table (and of
+    // the one ASPI request block and buffer) at a time.
+    platform::CriticalSectionGuard guard(CdDriveTableLock(machine));
     if (!state.aspiAvailable) state.aspiAvailable = InitAspiDll(machine) != 0;
     if (!state.enumerated) {
         // The pass-through path serves Windows 2000 and XP only.

@@ -10,6 +10,7 @@
 #include "frame/probe_kit.h"
 #include "platform/libraries.h"
 #include "platform/machine.h"
+#include "platform/storage.h"
 #include "platform/types.h"
 
 namespace fnd::cdrom {
@@ -39,6 +40,8 @@ struct CdDriveTable {
     CdDriveRecord records[kMaxCdDrives];
 };
 CdDriveTable& GetCdDriveTable(platform::Machine& machine);
+// Held while the table is scanned and while a selected record is read.
+platform::CriticalSection& CdDriveTableLock(platform::Machine& machine);
 
 // Process-wide ASPI state: the library, its entry points, the one execute request block and
 // the one data buffer every command uses.
@@ -109,14 +112,28 @@ constexpr std::uint32_t kIoctlStorageQueryProperty = 0x002D1400u;
 constexpr std::uint32_t kIoctlScsiPassThrough = 0x0004D004u;
 constexpr std::uint32_t kStorageQuerySize = 12;
 constexpr std::uint32_t kDescriptorBufferSize = 512;
-constexpr std::uint32_t kPassThroughSize = 44;
-constexpr std::uint32_t kPassThroughBufferSize = 272;
-constexpr std::uint32_t kPassThroughSenseOffset = 48;
-constexpr std::uint32_t kPassThroughDataOffset = 80;
 constexpr std::uint32_t kPassThroughDataLength = 192;
 
+// The SCSI_PASS_THROUGH block of a 32-bit or a 64-bit process, then its 32-byte sense area and
+// its data area, in one buffer.
+struct PassThroughBlockLayout {
+    platform::ScsiPassThroughLayout block;
+    std::uint32_t senseOffset;
+    std::uint32_t dataOffset;
+    std::uint32_t bufferSize;
+};
+constexpr PassThroughBlockLayout kPassThroughBlock32 = {platform::kScsiPassThrough32, 48, 80, 80 + kPassThroughDataLength};
+constexpr PassThroughBlockLayout kPassThroughBlock64 = {platform::kScsiPassThrough64, 64, 96, 96 + kPassThroughDataLength};
+constexpr PassThroughBlockLayout kPassThroughBlock = platform::kProcess64 ? kPassThroughBlock64 : kPassThroughBlock32;
+// This process's figures.
+constexpr std::uint32_t kPassThroughSize = kPassThroughBlock.block.size;
+constexpr std::uint32_t kPassThroughBufferSize = kPassThroughBlock.bufferSize;
+constexpr std::uint32_t kPassThroughSenseOffset = kPassThroughBlock.senseOffset;
+constexpr std::uint32_t kPassThroughDataOffset = kPassThroughBlock.dataOffset;
+
 // The SCSI_PASS_THROUGH block with its sense and data areas, asking for MODE SENSE(6) of page
-// 0x2A.
+// 0x2A, in the given layout (`block` holds layout.bufferSize bytes), or in this process's.
+void BuildPassThroughBlock(std::uint8_t* block, const PassThroughBlockLayout& layout);
 void BuildPassThroughBlock(std::uint8_t (&block)[kPassThroughBufferSize]);
 
 // The CD-ROM device interfaces: drives into the table from entry 0 until the first interface

@@ -105,20 +105,23 @@ void ReadIdentity(platform::Machine& machine, platform::Handle device, CdDriveRe
 
 }  // namespace
 
-void BuildPassThroughBlock(std::uint8_t (&block)[kPassThroughBufferSize]) {
-    std::memset(block, 0, sizeof block);
-    Put16(block + 0, kPassThroughSize);                // Length
-    block[4] = 1;                                      // TargetId
-    block[6] = 6;                                      // CdbLength
-    block[7] = 32;                                     // SenseInfoLength
-    block[8] = 1;                                      // DataIn: SCSI_IOCTL_DATA_IN
-    Put32(block + 12, kPassThroughDataLength);         // DataTransferLength
-    Put32(block + 16, 2);                              // TimeOutValue, seconds
-    Put32(block + 20, kPassThroughDataOffset);         // DataBufferOffset
-    Put32(block + 24, kPassThroughSenseOffset);        // SenseInfoOffset
+void BuildPassThroughBlock(std::uint8_t* block, const PassThroughBlockLayout& layout) {
+    const platform::ScsiPassThroughLayout& at = layout.block;
+    std::memset(block, 0, layout.bufferSize);
+    Put16(block + 0, static_cast<std::uint16_t>(at.size));  // Length
+    block[4] = 1;                                            // TargetId
+    block[6] = 6;                                            // CdbLength
+    block[7] = 32;                                           // SenseInfoLength
+    block[8] = 1;                                            // DataIn: SCSI_IOCTL_DATA_IN
+    Put32(block + 12, kPassThroughDataLength);               // DataTransferLength
+    Put32(block + 16, 2);                                    // TimeOutValue, seconds
+    Put32(block + at.dataBufferOffsetAt, layout.dataOffset);  // DataBufferOffset (its high half 0)
+    Put32(block + at.senseInfoOffsetAt, layout.senseOffset);  // SenseInfoOffset
     const std::uint8_t cdb[6] = {0x1A, 0x00, 0x2A, 0x00, 0xC0, 0x00};  // MODE SENSE(6), page 0x2A, 192 bytes
-    std::memcpy(block + 28, cdb, sizeof cdb);
+    std::memcpy(block + at.cdbAt, cdb, sizeof cdb);
 }
+
+void BuildPassThroughBlock(std::uint8_t (&block)[kPassThroughBufferSize]) { BuildPassThroughBlock(block, kPassThroughBlock); }
 
 std::string ExtractDescriptorText(const std::uint8_t* answer, std::uint32_t length, std::uint32_t offset) {
     std::string text;

@@ -126,17 +126,25 @@ std::string CpuProbe::CpuInfo(const char* item) {
     platform::Machine& machine = kit_.machine();
     if (IsCpuFactItem(item)) {
         CpuFactsState& facts = machine.Shared<CpuFactsState>();
-        if (!facts.built) {
-            facts.built = true;
-            facts.facts = DecodeCpuFacts(ReadCpuidLeaves(machine.processor));
-            if (facts.facts.hybrid && facts.facts.cores == 0) facts.facts.cores = SystemCoresPerPackage(machine);
+        {
+            // Built once, as the record below.
+            platform::CriticalSectionGuard guard(machine.SharedLock<CpuFactsState>());
+            if (!facts.built) {
+                facts.facts = DecodeCpuFacts(ReadCpuidLeaves(machine.processor));
+                if (facts.facts.hybrid && facts.facts.cores == 0) facts.facts.cores = SystemCoresPerPackage(machine);
+                facts.built = true;
+            }
         }
         return CpuFactItem(facts.facts, item);
     }
     CpuIdRecordState& state = machine.Shared<CpuIdRecordState>();
-    if (!state.built) {
-        state.built = true;
-        state.record = BuildCpuIdRecord(machine.processor);
+    {
+        // Built once; callers that come meanwhile wait, and nothing changes it afterwards.
+        platform::CriticalSectionGuard guard(machine.SharedLock<CpuIdRecordState>());
+        if (!state.built) {
+            state.record = BuildCpuIdRecord(machine.processor);
+            state.built = true;
+        }
     }
     return CpuInfoItem(state.record, machine.processor, item);
 }

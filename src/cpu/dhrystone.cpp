@@ -5,6 +5,12 @@
 // on different threads cannot disturb each other. The procedures are kept out of line, as the
 // benchmark's separately compiled parts are, and the final state of every run is folded into
 // a volatile sink, so the compiler cannot discard the iterations whose results nobody reads.
+//
+// The code is placed the same way in every program that links it: the first routine starts a
+// page and every routine starts a cache line. Where the linker happens to put it otherwise
+// moves the score by a fifth on one processor (the same code scored 25,800 to 33,100 per
+// second under Wine with nothing but the padding before it changed), so the component and a
+// plain program linking the same file would each score their own luck, not the processor.
 #include "cpu/dhrystone.h"
 
 #include <cstdlib>
@@ -12,9 +18,11 @@
 
 
 #if defined(__GNUC__)
-#define FND_DHRY_OUT_OF_LINE __attribute__((noinline, noclone))
+#define FND_DHRY_OUT_OF_LINE __attribute__((noinline, noclone, aligned(64)))
+#define FND_DHRY_PAGE_START __attribute__((noinline, noclone, aligned(4096)))
 #else
 #define FND_DHRY_OUT_OF_LINE
+#define FND_DHRY_PAGE_START
 #endif
 
 namespace fnd::cpu {
@@ -70,7 +78,7 @@ struct State {
 // library's strcmp differs from one system to the next (a byte loop in one, vector code in
 // another), and the score is to measure the processor running this code wherever it is built.
 // Same sign as strcmp.
-FND_DHRY_OUT_OF_LINE int Str_Cmp(const char* Str_1, const char* Str_2) {
+FND_DHRY_PAGE_START int Str_Cmp(const char* Str_1, const char* Str_2) {
     while (*Str_1 != '\0' && *Str_1 == *Str_2) {
         ++Str_1;
         ++Str_2;
@@ -194,7 +202,7 @@ volatile int gDhrystoneSink = 0;
 
 }  // namespace
 
-DhrystoneResult Dhrystone(std::int32_t Number_Of_Runs) {
+FND_DHRY_OUT_OF_LINE DhrystoneResult Dhrystone(std::int32_t Number_Of_Runs) {
     DhrystoneResult result;
     State* state = new State();
     State& g = *state;
@@ -280,7 +288,7 @@ DhrystoneResult Dhrystone(std::int32_t Number_Of_Runs) {
     return result;
 }
 
-void DhrystoneRun(void*) {
+FND_DHRY_OUT_OF_LINE void DhrystoneRun(void*) {
     const DhrystoneResult r = Dhrystone(kDhrystoneRuns);
     gDhrystoneSink = r.intGlob + r.arr2Glob8_7 + r.ptrGlobIntComp + r.nextIntComp + r.int1Loc + r.int2Loc +
                      r.int3Loc + r.str2Loc[20];

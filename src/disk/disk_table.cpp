@@ -340,7 +340,10 @@ bool SmartIdentify(ProbeKit& kit, AtaIdentity slots[4]) {
     return true;
 }
 
+platform::CriticalSection& DiskTableLock(platform::Machine& machine) { return machine.SharedLock<DiskTable>(); }
+
 void BuildDiskTable(ProbeKit& kit) {
+    platform::CriticalSectionGuard guard(DiskTableLock(kit.machine()));
     DiskTable& table = GetDiskTable(kit.machine());
     if (kit.DetectOs())
         BuildFromDeviceMap(kit, table);
@@ -349,6 +352,7 @@ void BuildDiskTable(ProbeKit& kit) {
 }
 
 std::int16_t DiskInfo(ProbeKit& kit, std::int16_t index) {
+    platform::CriticalSectionGuard guard(DiskTableLock(kit.machine()));
     DiskTable& table = GetDiskTable(kit.machine());
     if (table.count < 1) BuildDiskTable(kit);
     if (index < 0 || index >= table.count) return 0;
@@ -358,15 +362,18 @@ std::int16_t DiskInfo(ProbeKit& kit, std::int16_t index) {
 
 std::int16_t DiskDetail(platform::Machine& machine, std::int16_t index) {
     if (index < 0 || index >= kDiskDetails) return 0;
+    platform::CriticalSectionGuard guard(DiskTableLock(machine));
     GetDiskTable(machine).selectedDetail = index;
     return 1;
 }
 
 std::string DiskDetailName(platform::Machine& machine) {
+    platform::CriticalSectionGuard guard(DiskTableLock(machine));
     return DiskDetailNameOf(GetDiskTable(machine).selectedDetail);
 }
 
 std::string DiskDetailValue(platform::Machine& machine) {
+    platform::CriticalSectionGuard guard(DiskTableLock(machine));
     const DiskTable& table = GetDiskTable(machine);
     if (table.selectedDisk < 0 || table.selectedDisk >= table.count) return "";
     return DiskDetailText(table.records[table.selectedDisk], table.selectedDetail);

@@ -38,6 +38,9 @@ struct DiskTable {
 };
 
 DiskTable& GetDiskTable(platform::Machine& machine);
+// Held by every operation below: objects in several apartments may build and read the table at
+// once.
+platform::CriticalSection& DiskTableLock(platform::Machine& machine);
 
 // The detail's name ("Type" ... "IDEMaster") and its text in a record.
 const char* DiskDetailNameOf(int detail);

@@ -131,9 +131,12 @@ bool SiteCheck(platform::Machine& machine, const char* url) {
     return HostAllowed(host);
 }
 
+bool SiteCheck(platform::Machine& machine, const PageAddress& page) {
+    return page.kind == PageAddress::Kind::kUrl && SiteCheck(machine, page.url.c_str());
+}
+
 bool SiteLockAllows(platform::Machine& machine, const char* pageUrl) {
     if (!pageUrl) return false;
-    if (std::strcmp(pageUrl, kLocalPage) == 0) return true;
     int scheme = 0;
     std::string host;
     if (!SchemeAndHost(machine, pageUrl, &scheme, &host)) return false;
@@ -141,8 +144,20 @@ bool SiteLockAllows(platform::Machine& machine, const char* pageUrl) {
     return HostAllowed(host);
 }
 
-bool PassGate(platform::Machine& machine, const char* pageUrl) {
-    return SiteLockAllows(machine, pageUrl) && ConsentGate(machine) == 1;
+bool SiteLockAllows(platform::Machine& machine, const PageAddress& page) {
+    switch (page.kind) {
+    case PageAddress::Kind::kNoPage:
+        return true;
+    case PageAddress::Kind::kUrl:
+        return SiteLockAllows(machine, page.url.c_str());
+    case PageAddress::Kind::kUnjudged:
+        break;
+    }
+    return false;
+}
+
+bool PassGate(platform::Machine& machine, const PageAddress& page) {
+    return SiteLockAllows(machine, page) && ConsentGate(machine) == 1;
 }
 
 }  // namespace fnd

@@ -185,12 +185,15 @@ void AppendNote(InventoryState& state, const char* text) {
 }
 
 InventoryState& MemoryInventory(ProbeKit& kit) {
-    InventoryState& state = kit.machine().Shared<InventoryState>();
+    platform::Machine& machine = kit.machine();
+    InventoryState& state = machine.Shared<InventoryState>();
+    // Callers that come during the walk wait for it; the inventory is not changed after it.
+    platform::CriticalSectionGuard guard(machine.SharedLock<InventoryState>());
     if (!state.walked) {
-        state.walked = true;
         ForEachSmbiosStructure(kit, Visit, &state);
         AppendNote(state, SmbiosErrorText(kit).c_str());
         AppendNote(state, "\n");
+        state.walked = true;
     }
     return state;
 }

@@ -22,11 +22,16 @@ std::int16_t MegabytesFromTotal(double totalBytes) {
 std::int16_t InstalledRam(ProbeKit& kit) {
     platform::Machine& machine = kit.machine();
     platform::MemoryStatus& snapshot = machine.Shared<RamState>().snapshot;
-    if (snapshot.dwLength == 0) {
-        snapshot.dwLength = platform::kMemoryStatusSize;
-        machine.memory->GlobalMemoryStatus(&snapshot);
+    std::int16_t ram = 0;
+    {
+        // Taken once; callers that come meanwhile wait for it.
+        platform::CriticalSectionGuard guard(machine.SharedLock<RamState>());
+        if (snapshot.dwLength == 0) {
+            snapshot.dwLength = platform::kMemoryStatusSize;
+            machine.memory->GlobalMemoryStatus(&snapshot);
+        }
+        ram = MegabytesFromTotal(static_cast<double>(snapshot.dwTotalPhys));
     }
-    std::int16_t ram = MegabytesFromTotal(static_cast<double>(snapshot.dwTotalPhys));
 
     if (kit.DetectOs() && !kit.preWin2000) {
         platform::Libraries& libraries = *machine.libraries;

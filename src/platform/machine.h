@@ -11,6 +11,8 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "platform/critical_section.h"
+
 namespace fnd::platform {
 
 class Registry;
@@ -80,7 +82,7 @@ struct Machine {
     ProcessThreads* processThreads = nullptr;
     SetupApi* setupApi = nullptr;
     Multimedia* multimedia = nullptr;
-    Aspi* aspi = nullptr;
+    Aspi* aspi = nullptr;  // none in a 64-bit process: ASPI is a 32-bit interface
     Diagnostics* diagnostics = nullptr;
     Graphics* graphics = nullptr;
     ProcessList* processList = nullptr;
@@ -89,19 +91,36 @@ struct Machine {
     Environment* environment = nullptr;
 
     // Process-wide state of type T, created on first use and kept while the machine lives.
-    // T must be default-constructible. Like the component's own process state it is not
-    // locked: callers serialise.
+    // T must be default-constructible. Objects in several apartments may ask at once: the
+    // table of states is locked, so each T is made once and stays where it is; what is inside a
+    // T is locked by the code that owns it.
     template <class T>
     T& Shared() {
+        CriticalSectionGuard guard(*sharedLock_);
         auto& slot = shared_[std::type_index(typeid(T))];
         if (!slot) slot = std::make_unique<Holder<T>>();
         return static_cast<Holder<T>*>(slot.get())->value;
     }
 
-    // Drops all process-wide state (a new process on the same machine).
-    void ForgetProcessState() { shared_.clear(); }
+    // The lock of the process-wide state T, a state of its own so that T stays a plain record.
+    // The code that builds or changes a T holds it; readers that may race the build take it too.
+    template <class T>
+    CriticalSection& SharedLock() {
+        return Shared<LockOf<T>>().section;
+    }
+
+    // Drops all process-wide state (a new process on the same machine). Nothing may be using
+    // it.
+    void ForgetProcessState() {
+        CriticalSectionGuard guard(*sharedLock_);
+        shared_.clear();
+    }
 
 private:
+    template <class T>
+    struct LockOf {
+        CriticalSection section;
+    };
     struct HolderBase {
         virtual ~HolderBase() = default;
     };
@@ -109,6 +128,7 @@ private:
     struct Holder : HolderBase {
         T value{};
     };
+    std::unique_ptr<CriticalSection> sharedLock_ = std::make_unique<CriticalSection>();
     std::unordered_map<std::type_index, std::unique_ptr<HolderBase>> shared_;
 };
 

@@ -19,8 +19,9 @@ constexpr const char* kGlobalMemoryStatusExName = "GlobalMemoryStatusEx";
 // GlobalAlloc flags: GMEM_FIXED gives a block whose handle is its address.
 constexpr std::uint32_t kGmemFixed = 0;
 
-// MEMORYSTATUS, field for field (32 bytes). Windows caps the sizes at 4 GB (2 GB for a
-// program that is not large-address-aware).
+// MEMORYSTATUS, field for field as a 32-bit process has it (32 bytes). Windows caps the sizes
+// at 4 GB (2 GB for a program that is not large-address-aware); a 64-bit process's own
+// structure (56 bytes) holds them uncapped, and the seam caps them at 4 GB - 1.
 struct MemoryStatus {
     std::uint32_t dwLength = 0;
     std::uint32_t dwMemoryLoad = 0;
@@ -45,7 +46,8 @@ struct MemoryStatusEx {
     std::uint64_t ullAvailExtendedVirtual = 0;
 };
 
-constexpr std::uint32_t kMemoryStatusSize = 32;
+// dwLength of MEMORYSTATUS in this process; MEMORYSTATUSEX has one layout.
+constexpr std::uint32_t kMemoryStatusSize = kProcess64 ? 56 : 32;
 constexpr std::uint32_t kMemoryStatusExSize = 64;
 
 class Memory {

@@ -3,8 +3,8 @@
 // MCIERROR for mciSendStringA (0 = success).
 //
 // The mixer structures below have the layouts of MIXERLINEA, MIXERLINECONTROLSA, MIXERCONTROLA
-// and MIXERCONTROLDETAILS on 32-bit Windows; the sizes put into their cbStruct fields are the
-// Windows ones, whatever the build's pointer size.
+// and MIXERCONTROLDETAILS in a process of the build's pointer size, and the sizes put into
+// their cbStruct fields are that process's Windows ones.
 #pragma once
 
 #include <cstdint>
@@ -46,11 +46,16 @@ constexpr std::uint32_t kMixerControlTypeMute = 0x20010002u;
 constexpr std::uint32_t kSndSync = 0x0000;
 constexpr std::uint32_t kSndAsync = 0x0001;
 
-// cbStruct values of the Windows structures.
-constexpr std::uint32_t kMixerLineSize = 168;
-constexpr std::uint32_t kMixerLineControlsSize = 24;
+// cbStruct values of the Windows structures (32-bit, 64-bit process).
+constexpr std::uint32_t kMixerLineSize = kProcess64 ? 172 : 168;
+constexpr std::uint32_t kMixerLineControlsSize = kProcess64 ? 28 : 24;
 constexpr std::uint32_t kMixerControlSize = 148;
-constexpr std::uint32_t kMixerControlDetailsSize = 24;
+constexpr std::uint32_t kMixerControlDetailsSize = kProcess64 ? 32 : 24;
+
+// winmm's structures are byte-packed, as its header declares them: in a 32-bit process that is
+// their natural layout, in a 64-bit one the pointer-sized fields follow the 32-bit ones with no
+// padding.
+#pragma pack(push, 1)
 
 // MIXERLINEA.
 struct MixerLine {
@@ -99,21 +104,29 @@ struct MixerLineControls {
     MixerControl* pamxctrl = nullptr;
 };
 
-// MIXERCONTROLDETAILS. cMultipleItems shares its place with hwndOwner.
+// MIXERCONTROLDETAILS. cMultipleItems shares its place with hwndOwner (a handle, so the place
+// is pointer-sized).
 struct MixerControlDetails {
     std::uint32_t cbStruct = 0;
     std::uint32_t dwControlID = 0;
     std::uint32_t cChannels = 0;
-    std::uint32_t cMultipleItems = 0;
+    union {
+        std::uint32_t cMultipleItems = 0;
+        std::uintptr_t hwndOwner;
+    };
     std::uint32_t cbDetails = 0;
     void* paDetails = nullptr;
 };
 
+#pragma pack(pop)
+
 static_assert(sizeof(MixerControl) == kMixerControlSize, "MIXERCONTROLA is 148 bytes");
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(MixerLine) == kMixerLineSize, "MIXERLINEA is 168 bytes");
-static_assert(sizeof(MixerLineControls) == kMixerLineControlsSize, "MIXERLINECONTROLSA is 24 bytes");
-static_assert(sizeof(MixerControlDetails) == kMixerControlDetailsSize, "MIXERCONTROLDETAILS is 24 bytes");
+// In the Windows builds the structures are the process's own (the host simulates a 32-bit
+// process with its own pointer size).
+#if defined(_WIN32)
+static_assert(sizeof(MixerLine) == kMixerLineSize, "MIXERLINEA layout");
+static_assert(sizeof(MixerLineControls) == kMixerLineControlsSize, "MIXERLINECONTROLSA layout");
+static_assert(sizeof(MixerControlDetails) == kMixerControlDetailsSize, "MIXERCONTROLDETAILS layout");
 #endif
 
 class Multimedia {

@@ -21,8 +21,9 @@ constexpr std::uint32_t kProcessVmRead = 0x0010;
 // CreateToolhelp32Snapshot flags.
 constexpr std::uint32_t kTh32csSnapProcess = 0x2;
 
-// PROCESSENTRY32 (ANSI, 296 bytes on Windows), the fields the component reads.
-constexpr std::uint32_t kProcessEntrySize = 296;
+// PROCESSENTRY32 (ANSI, 296 bytes in a 32-bit process, 304 in a 64-bit one), the fields the
+// component reads.
+constexpr std::uint32_t kProcessEntrySize = kProcess64 ? 304 : 296;
 struct ProcessEntry {
     std::uint32_t dwSize = kProcessEntrySize;
     std::uint32_t th32ProcessID = 0;

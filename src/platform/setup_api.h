@@ -62,8 +62,8 @@ constexpr long kErrorInvalidData = 13;
 // CONFIGRET success.
 constexpr std::uint32_t kCrSuccess = 0;
 
-// SP_DEVINFO_DATA (28 bytes in a 32-bit process).
-constexpr std::uint32_t kSpDevinfoDataSize = 28;
+// SP_DEVINFO_DATA (28 bytes in a 32-bit process, 32 in a 64-bit one).
+constexpr std::uint32_t kSpDevinfoDataSize = kProcess64 ? 32 : 28;
 struct SpDevinfoData {
     std::uint32_t cbSize = kSpDevinfoDataSize;
     Guid ClassGuid = {};
@@ -71,17 +71,23 @@ struct SpDevinfoData {
     std::uintptr_t Reserved = 0;
 };
 
-// SP_DEVICE_INTERFACE_DATA (28 bytes in a 32-bit process).
+// SP_DEVICE_INTERFACE_DATA (28 bytes in a 32-bit process, 32 in a 64-bit one).
+constexpr std::uint32_t kDeviceInterfaceDataSize = kProcess64 ? 32 : 28;
 struct DeviceInterfaceData {
-    std::uint32_t cbSize = 28;
+    std::uint32_t cbSize = kDeviceInterfaceDataSize;
     Guid InterfaceClassGuid = {};
     std::uint32_t Flags = 0;
     std::uintptr_t Reserved = 0;
 };
 
-// SP_DEVICE_INTERFACE_DETAIL_DATA_A: a 32-bit cbSize (5 in a 32-bit process), then the device
-// path as terminated text.
-constexpr std::uint32_t kInterfaceDetailCbSize = 5;
+#if defined(_WIN32)
+static_assert(sizeof(SpDevinfoData) == kSpDevinfoDataSize, "SP_DEVINFO_DATA layout");
+static_assert(sizeof(DeviceInterfaceData) == kDeviceInterfaceDataSize, "SP_DEVICE_INTERFACE_DATA layout");
+#endif
+
+// SP_DEVICE_INTERFACE_DETAIL_DATA_A: a 32-bit cbSize (5 in a 32-bit process, 8 in a 64-bit
+// one), then the device path as terminated text.
+constexpr std::uint32_t kInterfaceDetailCbSize = kProcess64 ? 8 : 5;
 constexpr std::uint32_t kInterfaceDetailPathOffset = 4;
 
 class SetupApi {

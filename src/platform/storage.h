@@ -16,6 +16,21 @@ namespace fnd::platform {
 
 constexpr const char* kGetDiskFreeSpaceExName = "GetDiskFreeSpaceExA";
 
+// SCSI_PASS_THROUGH (ntddscsi.h), where its fields lie: DataBufferOffset is a ULONG_PTR, so in a
+// 64-bit process it and the fields after it lie further on and the block is 56 bytes, not 44.
+// (Length, the target, CDB and sense lengths, DataIn, DataTransferLength and TimeOutValue lie
+// at 0, 4, 6, 7, 8, 12 and 16 in both.)
+struct ScsiPassThroughLayout {
+    std::uint32_t size;                // sizeof(SCSI_PASS_THROUGH), also its Length field
+    std::uint32_t dataBufferOffsetAt;  // DataBufferOffset (4 or 8 bytes)
+    std::uint32_t senseInfoOffsetAt;   // SenseInfoOffset (4 bytes)
+    std::uint32_t cdbAt;               // Cdb[16]
+};
+constexpr ScsiPassThroughLayout kScsiPassThrough32 = {44, 20, 24, 28};
+constexpr ScsiPassThroughLayout kScsiPassThrough64 = {56, 24, 32, 36};
+// The layout of this process.
+constexpr ScsiPassThroughLayout kScsiPassThrough = kProcess64 ? kScsiPassThrough64 : kScsiPassThrough32;
+
 // GetDriveTypeA results.
 constexpr std::uint32_t kDriveUnknown = 0;
 constexpr std::uint32_t kDriveNoRootDir = 1;

@@ -7,8 +7,18 @@
 
 namespace fnd::platform {
 
-// An opaque handle: a registry key, a file, a module or a window. Zero is "none".
+// An opaque handle: a registry key, a file, a module or a window. Zero is "none". It is as
+// wide as the process's pointers, so a handle is never cut to 32 bits in a 64-bit process.
 using Handle = std::uintptr_t;
+
+// A 64-bit Windows process: the Windows structures that hold a pointer, a handle or a
+// pointer-sized number have their 64-bit layouts (and the sizes their callers pass) in it. The
+// simulated machine, on whatever host, is a 32-bit process.
+#if defined(_WIN64)
+constexpr bool kProcess64 = true;
+#else
+constexpr bool kProcess64 = false;
+#endif
 
 // Predefined registry roots, with their Win32 handle values.
 // INVALID_HANDLE_VALUE, what CreateFileA, IcmpCreateFile and SetupDiGetClassDevsA answer on failure.

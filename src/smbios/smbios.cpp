@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frame/probe_kit.h"
+#include "platform/critical_section.h"
 #include "platform/low_memory.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
@@ -28,7 +29,11 @@ constexpr std::uint32_t kRomAreaStart = 0xF0000;
 constexpr std::uint32_t kLowMemoryEnd = 0x100000;
 constexpr std::uint32_t kPageSize = 0x1000;
 
+// Objects in several apartments share it: the lock is held while the table is acquired (later
+// callers wait for that one acquisition), and while the formatting buffers and the error text
+// are filled and copied out. The table and its index never change once acquired.
 struct SmbiosState {
+    platform::CriticalSection lock;
     bool tried = false;
     bool acquired = false;
     std::uint32_t entryPoint = 0;
@@ -131,6 +136,7 @@ bool AcquireFromReader(ProbeKit& kit, std::vector<std::uint8_t>* table) {
     return true;
 }
 
+// With the state's lock held.
 SmbiosState& Acquired(ProbeKit& kit) {
     SmbiosState& state = State(kit);
     if (state.tried) return state;
@@ -274,6 +280,7 @@ std::string FormatSmbiosField(const std::uint8_t* structure, const char* field, 
 
 const SmbiosIndex* GetSmbiosIndex(ProbeKit& kit) {
     SmbiosState& state = State(kit);
+    platform::CriticalSectionGuard guard(state.lock);
     const bool first = !state.tried;
     Acquired(kit);
     if (!state.acquired) return nullptr;
@@ -292,12 +299,18 @@ bool ForEachSmbiosStructure(ProbeKit& kit, SmbiosVisitor visitor, void* context)
 
 std::string SmbiosQuery(ProbeKit& kit, const char* structure, int instance, const char* field) {
     if (smbios::FindStructure(structure) == nullptr) return {};
+    SmbiosState& state = State(kit);
+    platform::CriticalSectionGuard guard(state.lock);
     const SmbiosIndex* index = GetSmbiosIndex(kit);
     if (index == nullptr) return {};
-    return QuerySmbiosIndex(*index, structure, instance, field, &State(kit).strings);
+    return QuerySmbiosIndex(*index, structure, instance, field, &state.strings);
 }
 
-std::string SmbiosErrorText(ProbeKit& kit) { return State(kit).errorText; }
+std::string SmbiosErrorText(ProbeKit& kit) {
+    SmbiosState& state = State(kit);
+    platform::CriticalSectionGuard guard(state.lock);
+    return state.errorText;
+}
 
 bool ParseBiosIdArea(const std::uint8_t* area, std::size_t size, std::string* text) {
     if (size < 1) return false;
@@ -312,6 +325,7 @@ bool ParseBiosIdArea(const std::uint8_t* area, std::size_t size, std::string* te
 
 std::string ReadBiosId(ProbeKit& kit) {
     SmbiosState& state = State(kit);
+    platform::CriticalSectionGuard guard(state.lock);
     platform::Machine& m = kit.machine();
     state.biosId.clear();
     if (IsWindows9x(m)) {
@@ -329,6 +343,7 @@ std::string ReadBiosId(ProbeKit& kit) {
 std::uint32_t RunBiosReader(ProbeKit& kit, const char* command, char* buffer, std::uint32_t capacity) {
     platform::Machine& m = kit.machine();
     SmbiosState& state = State(kit);
+    platform::CriticalSectionGuard guard(state.lock);
     if (!m.paths || !m.processes || !m.tempFiles) {
         SetError(state, "!CreateProcess failed");
         return 0;

@@ -4,7 +4,8 @@
 // Acquisition depends on the Windows family: on 95/98/Me the system ROM area of the first
 // megabyte is searched for the DMI entry point and the table is read from there; on the NT
 // family the firmware reader program (fndbios.exe in the system folder) writes the raw table
-// into a temporary file. Nothing is locked: callers serialise (see machine.h).
+// into a temporary file. Objects in several apartments may ask at once: the table is acquired
+// once under a lock that later callers wait for, and each answer is made and copied out under it.
 #pragma once
 
 #include <cstddef>

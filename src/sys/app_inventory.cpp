@@ -297,9 +297,12 @@ std::string ShellFolder(platform::Machine& machine, const char* name) {
 
 AppInventory& Apps(platform::Machine& machine) { return machine.Shared<AppInventory>(); }
 
+platform::CriticalSection& AppsLock(platform::Machine& machine) { return machine.SharedLock<AppInventory>(); }
+
 int AddApp(platform::Machine& machine, const char* command, std::uint16_t flag) {
     if (!command) return -1;
     const std::string path = Cut(CommandPath(ExpandReferences(machine, command)), kAppPathLength);
+    platform::CriticalSectionGuard guard(AppsLock(machine));
     AppInventory& apps = Apps(machine);
     for (std::size_t i = 0; i < apps.entries.size(); ++i)
         if (SameIgnoringAsciiCase(apps.entries[i].path, path)) {
@@ -345,6 +348,7 @@ void ScanFolderForApps(platform::Machine& machine, const std::string& folder, st
 
 void ScanApps(ProbeKit& kit, std::int32_t runningAppsOnly) {
     platform::Machine& machine = kit.machine();
+    platform::CriticalSectionGuard guard(AppsLock(machine));
     AppInventory& apps = Apps(machine);
     // The list and the selected file go; the selected detail stays.
     const int detail = apps.detail;
@@ -380,6 +384,7 @@ void ScanApps(ProbeKit& kit, std::int32_t runningAppsOnly) {
 
 int SelectApp(ProbeKit& kit, int index) {
     platform::Machine& machine = kit.machine();
+    platform::CriticalSectionGuard guard(AppsLock(machine));
     AppInventory& apps = Apps(machine);
     apps.versionBlock.clear();
     if (index < 0 || static_cast<std::size_t>(index) >= apps.entries.size()) return 0;
@@ -413,22 +418,27 @@ int SelectApp(ProbeKit& kit, int index) {
 }
 
 int EnumApps(ProbeKit& kit, int index, std::int32_t runningAppsOnly) {
+    // The scan and the selection as one step: no other call sees the list half built.
+    platform::CriticalSectionGuard guard(AppsLock(kit.machine()));
     if (Apps(kit.machine()).entries.empty() || index == 0) ScanApps(kit, runningAppsOnly);
     return SelectApp(kit, index);
 }
 
 bool EnumAppDetails(platform::Machine& machine, int index) {
     if (index < 0 || index >= kAppDetailCount) return false;
+    platform::CriticalSectionGuard guard(AppsLock(machine));
     Apps(machine).detail = index;
     return true;
 }
 
 std::string AppDetailName(platform::Machine& machine) {
+    platform::CriticalSectionGuard guard(AppsLock(machine));
     const int detail = Apps(machine).detail;
     return detail >= 0 && detail < kAppDetailCount ? kDetailNames[detail] : "";
 }
 
 std::string AppDetailValue(platform::Machine& machine) {
+    platform::CriticalSectionGuard guard(AppsLock(machine));
     AppInventory& apps = Apps(machine);
     switch (apps.detail) {
     case 0:

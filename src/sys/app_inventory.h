@@ -5,7 +5,9 @@
 // its details (size, dates, version strings, where it starts from) are read one by one.
 //
 // The list and the selection belong to the process (shared by every sys object); how far a
-// scan goes is each object's own setting.
+// scan goes is each object's own setting. Objects in several apartments may call at once: every
+// operation below runs whole under the inventory's lock, so a scan and a selection are seen
+// finished or not at all, and each answer is a copy made under it.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +55,9 @@ struct AppInventory {
     int detail = 0;
 };
 
+// The list itself (for a caller that holds AppsLock or is alone in the process).
 AppInventory& Apps(platform::Machine& machine);
+platform::CriticalSection& AppsLock(platform::Machine& machine);
 
 // A sys object's own setting: 1 lists only running programs, 2 adds the Run keys and WIN.INI,
 // 3 the Startup folder; any other value every source.

@@ -298,6 +298,8 @@ bool KnownItem(const char* item) {
 
 const WindowsVersionRecord& FilledVersionRecord(platform::Machine& machine) {
     WindowsVersionRecord& record = machine.Shared<WindowsVersionRecord>();
+    // Filled once; callers that come meanwhile wait, and nothing changes it afterwards.
+    platform::CriticalSectionGuard guard(machine.SharedLock<WindowsVersionRecord>());
     if (record.size == 0) {
         record.info = platform::OsVersionInfo{};
         record.size = kVersionRecordExtended;

@@ -2,7 +2,7 @@
 // block (any length, the fields beyond the bytes given stay 0) and the leading decimal number
 // of a registry text such as the maximum resolution "1600,1200", checked against a plain
 // reading of the same text.
-// fuzz-sources: src/sys/edid.cpp src/sys/devices.cpp src/frame/*.cpp
+// fuzz-sources: src/sys/edid.cpp src/sys/devices.cpp src/frame/*.cpp src/sim/fake_critical_section.cpp
 // fuzz-seeds: tests/data/edid
 #include <cstddef>
 #include <cstdint>

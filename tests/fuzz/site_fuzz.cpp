@@ -2,7 +2,7 @@
 // the site check behind SiteAllowed, over the simulated URL splitter. Whatever the text, an
 // accepted URL's host as written after "://" is one of the allowed hosts or a name under one,
 // so no spelling of another host gets through.
-// fuzz-sources: src/frame/consent.cpp src/sim/fake_ui.cpp
+// fuzz-sources: src/frame/consent.cpp src/sim/fake_ui.cpp src/sim/fake_critical_section.cpp
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool locked = fnd::SiteLockAllows(machine, url.c_str());
     if (checked && !locked) __builtin_trap();  // an allowed page may always ask
     if (checked && Lower(url.substr(0, 7)) != "http://") __builtin_trap();
-    if ((checked || (locked && url != "LOCAL")) && !UnderAllowedHost(BrowserHost(url))) __builtin_trap();
+    if ((checked || locked) && !UnderAllowedHost(BrowserHost(url))) __builtin_trap();
 
     // The host comparison alone, with the text as the host: the name itself in any letter
     // case, or the name after a dot.

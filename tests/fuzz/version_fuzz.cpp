@@ -2,7 +2,7 @@
 // the application inventory and the browser settings read it: through the simulated
 // version.dll, whose VerQueryValueA walks the block's own lengths. Every answer is terminated
 // within the room given, and a block never makes the reader step outside it.
-// fuzz-sources: src/sys/version_info.cpp src/sim/fake_file_version.cpp src/sim/fake_ui.cpp
+// fuzz-sources: src/sys/version_info.cpp src/sim/fake_file_version.cpp src/sim/fake_ui.cpp src/sim/fake_critical_section.cpp
 // fuzz-seeds: tests/data/versioninfo
 // fuzz-options: -max_len=4096
 #include <algorithm>

@@ -13,8 +13,29 @@ _fnd_prefix_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 : "${FND_BUILD:=build}"
 export FND_ROOT FND_BUILD
 
-export WINEPREFIX="$FND_ROOT/$FND_BUILD/wine/prefix"
-export WINEARCH=win32
+# FND_WINE_ARCH=x64: a 64-bit prefix of its own (build/wine/prefix64), where 64-bit programs run
+# from C:\windows\system32 and 32-bit ones from C:\windows\syswow64. The default is the 32-bit
+# prefix.
+: "${FND_WINE_ARCH:=x86}"
+export FND_WINE_ARCH
+if [ "$FND_WINE_ARCH" = x64 ]; then
+  export WINEPREFIX="$FND_ROOT/$FND_BUILD/wine/prefix64"
+  export WINEARCH=win64
+  # `wine` is the 64-bit loader there: a bare program name (cscript, regsvr32, reg) is then the
+  # 64-bit one of C:\windows\system32, and a 32-bit program given by its path (a build's exe,
+  # C:\windows\syswow64\cscript.exe) still runs as a 32-bit process. (Debian's `wine` starts
+  # the 32-bit loader, for which system32 is the 32-bit folder.)
+  _fnd_loader_dir="$FND_ROOT/$FND_BUILD/wine/loader64"
+  if [ ! -x "$_fnd_loader_dir/wine" ]; then
+    mkdir -p "$_fnd_loader_dir"
+    printf '#!/bin/sh\nexec %s "$@"\n' "${FND_WINE64_LOADER:-/usr/lib/wine/wine64}" >"$_fnd_loader_dir/wine"
+    chmod +x "$_fnd_loader_dir/wine"
+  fi
+  case ":$PATH:" in *":$_fnd_loader_dir:"*) ;; *) export PATH="$_fnd_loader_dir:$PATH" ;; esac
+else
+  export WINEPREFIX="$FND_ROOT/$FND_BUILD/wine/prefix"
+  export WINEARCH=win32
+fi
 export WINEDEBUG=-all
 # winebrowser is off too: nothing run here may hand a link or a mailto: to a program outside Wine.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;winebrowser.exe=d;mscoree=;mshtml="
@@ -34,7 +55,7 @@ fnd_winpath() {
 }
 
 _fnd_prefix_make() {
-  local log="$FND_ROOT/$FND_BUILD/wine/prefix-setup.log"
+  local log="$WINEPREFIX-setup.log"
   local fontdir
   mkdir -p "$(dirname "$WINEPREFIX")"
   : >"$log"
@@ -84,15 +105,29 @@ fnd_prefix_ready() {
   _fnd_prefix_make
 }
 
-# Installs the component from a build's bin folder: the firmware reader program goes into the
-# prefix's system directory, where the component runs it, and the DLL is registered.
-# Needs a running wineserver. Returns regsvr32's exit code.
-fnd_install_component() {  # bin-folder
-  local bin=$1
-  if [ -f "$bin/fndbios.exe" ]; then
-    cp "$bin/fndbios.exe" "$WINEPREFIX/drive_c/windows/system32/fndbios.exe" || return 1
+# The system folder (as a Linux path) and the regsvr32 of a build's architecture (x86 or x64)
+# in this prefix: in a 64-bit prefix the 32-bit ones are in C:\windows\syswow64.
+fnd_system_dir() {  # arch
+  if [ "$WINEARCH" = win64 ] && [ "$1" = x86 ]; then
+    echo "$WINEPREFIX/drive_c/windows/syswow64"
+  else
+    echo "$WINEPREFIX/drive_c/windows/system32"
   fi
-  wine regsvr32 /s "$(fnd_winpath "$bin")\\Fennodyne.dll" </dev/null
+}
+fnd_regsvr32() {  # arch
+  if [ "$WINEARCH" = win64 ] && [ "$1" = x86 ]; then echo 'C:\windows\syswow64\regsvr32.exe'; else echo regsvr32; fi
+}
+
+# Installs the component from a build's bin folder: the firmware reader program goes into the
+# system directory of its architecture (the prefix's own when no arch is given), where the
+# component runs it, and the DLL is registered by the regsvr32 of that architecture.
+# Needs a running wineserver. Returns regsvr32's exit code.
+fnd_install_component() {  # bin-folder [x86|x64]
+  local bin=$1 arch=${2:-$FND_WINE_ARCH}
+  if [ -f "$bin/fndbios.exe" ]; then
+    cp "$bin/fndbios.exe" "$(fnd_system_dir "$arch")/fndbios.exe" || return 1
+  fi
+  wine "$(fnd_regsvr32 "$arch")" /s "$(fnd_winpath "$bin")\\Fennodyne.dll" </dev/null
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

@@ -7,6 +7,9 @@
 # $FND_RESULTS/wine and exits non-zero when anything failed.
 #
 #   FND_WINE_CASES="consent progids" tests/wine/run.sh    runs only the named cases
+#   FND_WINE_ARCH=x64 tests/wine/run.sh                   the 64-bit group: build/win64/bin and
+#       build/win32/bin both registered in a 64-bit prefix, and tests/wine/cases64/*.sh; it
+#       writes $FND_RESULTS/wine64
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,16 +22,22 @@ mkdir -p "$FND_RESULTS"
 # One case may take this long before it is stopped and counted as failed.
 case_timeout=${FND_WINE_CASE_TIMEOUT:-300}
 
+if [ "${FND_WINE_ARCH:-x86}" = x64 ]; then
+  group=wine64 build_dir=win64 cases_dir=$here/cases64
+else
+  group=wine build_dir=win32 cases_dir=$here/cases
+fi
+
 passed=0
 failed=0
 finish() {
-  echo "$passed $failed" >"$FND_RESULTS/wine"
-  echo "wine: $passed passed, $failed failed"
+  echo "$passed $failed" >"$FND_RESULTS/$group"
+  echo "$group: $passed passed, $failed failed"
   [ "$failed" -eq 0 ]
   exit $?
 }
 abort() {  # reason
-  echo "not ok wine-setup: $1"
+  echo "not ok ${group}-setup: $1"
   failed=$((failed + 1))
   finish
 }
@@ -37,15 +46,24 @@ abort() {  # reason
 source "$here/prefix.sh"
 unset DISPLAY WAYLAND_DISPLAY
 
-export FND_BIN="$FND_ROOT/$FND_BUILD/win32/bin"
+export FND_BIN="$FND_ROOT/$FND_BUILD/$build_dir/bin"
 FND_WINBIN=$(fnd_winpath "$FND_BIN")
 export FND_WINBIN
-export FND_WINE_TMP="$FND_ROOT/$FND_BUILD/wine/tmp"
-logs="$FND_ROOT/$FND_BUILD/wine/logs"
+suffix=${group#wine}
+export FND_WINE_TMP="$FND_ROOT/$FND_BUILD/wine/tmp$suffix"
+logs="$FND_ROOT/$FND_BUILD/wine/logs$suffix"
 dll="$FND_BIN/Fennodyne.dll"
 
 command -v wine >/dev/null || abort "wine is not installed (scripts/install-deps.sh)"
-[ -f "$dll" ] || abort "$dll is missing (make win32)"
+[ -f "$dll" ] || abort "$dll is missing (make $build_dir)"
+if [ "$group" = wine64 ]; then
+  # The 32-bit build beside it, registered in the 32-bit view of the same prefix.
+  export FND_BIN32="$FND_ROOT/$FND_BUILD/win32/bin"
+  FND_WINBIN32=$(fnd_winpath "$FND_BIN32")
+  export FND_WINBIN32
+  [ -f "$FND_BIN32/Fennodyne.dll" ] || abort "$FND_BIN32/Fennodyne.dll is missing (make win32)"
+  [ -x /usr/lib/wine/wine64 ] || abort "the 64-bit Wine loader is not installed (wine64, scripts/install-deps.sh)"
+fi
 
 fnd_prefix_ready || abort "the Wine prefix could not be made"
 
@@ -67,8 +85,17 @@ if ! fnd_install_component "$FND_BIN" >"$logs/regsvr32.log" 2>&1; then
   sed 's/^/  /' "$logs/regsvr32.log"
   abort "regsvr32 /s $FND_WINBIN\\Fennodyne.dll failed with exit code $rc"
 fi
-echo "ok wine-setup: Fennodyne.dll registered"
+echo "ok $group-setup: Fennodyne.dll registered"
 passed=$((passed + 1))
+if [ "$group" = wine64 ]; then
+  if ! fnd_install_component "$FND_BIN32" x86 >"$logs/regsvr32-x86.log" 2>&1; then
+    rc=$?
+    sed 's/^/  /' "$logs/regsvr32-x86.log"
+    abort "the 32-bit regsvr32 /s $FND_WINBIN32\\Fennodyne.dll failed with exit code $rc"
+  fi
+  echo "ok $group-setup: the 32-bit Fennodyne.dll registered beside it"
+  passed=$((passed + 1))
+fi
 
 # Files in the prefix's temporary folders and at the root of drive C:, before and after the
 # cases: whatever a member writes there for a moment must be gone when the run ends.
@@ -80,7 +107,7 @@ temp_before=$(temp_listing)
 
 selected=${FND_WINE_CASES:-}
 shopt -s nullglob
-for script in "$here"/cases/*.sh; do
+for script in "$cases_dir"/*.sh; do
   name=$(basename "$script" .sh)
   if [ -n "$selected" ] && ! grep -qw -- "$name" <<<"$selected"; then continue; fi
   echo "--- $name"
@@ -109,10 +136,10 @@ done
 
 left=$(comm -13 <(printf '%s\n' "$temp_before") <(temp_listing) | sed "s|^$WINEPREFIX/||")
 if [ -z "$left" ]; then
-  echo "ok wine-no-temporary-file-left"
+  echo "ok $group-no-temporary-file-left"
   passed=$((passed + 1))
 else
-  echo "not ok wine-no-temporary-file-left: $(tr '\n' ' ' <<<"$left")"
+  echo "not ok $group-no-temporary-file-left: $(tr '\n' ' ' <<<"$left")"
   failed=$((failed + 1))
 fi
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "analysis.h"
 #include "format.h"
@@ -297,24 +298,85 @@ constexpr double kBusSteps[] = {25.0, 33.3333333, 60.0, 50.0, 66.6666666, 100.0,
 constexpr double kClockDeviation = 0.01;  // the clock is "on a step" within 1 %
 constexpr double kMeasuredDeviation = 0.03;
 
+// Intel family 6 models from 0x2A (Sandy Bridge) on whose clock is not a multiple of 100 MHz:
+// Nehalem and Westmere parts (all below 0x2A but these three) and the Atoms whose bus runs at
+// 83.3, 80 or 133.3 MHz (Saltwell, Silvermont, Airmont).
+constexpr int kIntelBusStepModels[] = {0x2C, 0x2E, 0x2F, 0x35, 0x36, 0x37, 0x4A, 0x4C, 0x4D, 0x5A, 0x5D};
+
+// The step of a processor's clock multiplier, from the maker, family and model the processor
+// reports (CpuInfo): 100 MHz on Intel since Sandy Bridge, 25 MHz on AMD and Hygon since family
+// 17h; 0 where the clock is judged by its bus step.
+double MultiplierStep(const std::string& vendor, int family, int model) {
+    if (vendor == "GenuineIntel") {
+        if (family != 6 || model < 0x2A) return 0.0;
+        for (int m : kIntelBusStepModels) {
+            if (model == m) return 0.0;
+        }
+        return 100.0;
+    }
+    if ((vendor == "AuthenticAMD" || vendor == "HygonGenuine") && family >= 0x17) return 25.0;
+    return 0.0;
+}
+
+// An item's text, trimmed; "" when it is not in the report, failed or is blank.
+std::string Told(const Reader& r, const std::string& source) {
+    const Document* a = r.Get(source);
+    if (!IsOk(a)) return "";
+    const std::string text = Plain(a);
+    const std::size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos) return "";
+    return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
+// A decimal item: false when it is not one.
+bool Decimal(const std::string& text, int& out) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::atoi(text.c_str());
+    return true;
+}
+
 Finding ProcessorClock(const Reader& r) {
     const char* title = "Processor clock against its bus step";
     std::vector<std::string> sources = {"cpu.ClockFrequency"};
+    // A virtual machine's clock is its host's, or what its hypervisor makes of it.
+    const std::string hypervisor = Told(r, "cpu.CpuInfo(\"Hypervisor\")");
+    if (!hypervisor.empty()) {
+        sources.push_back("cpu.CpuInfo(\"Hypervisor\")");
+        return Unjudged("processor-clock", title, sources, "a virtual machine (hypervisor " + hypervisor + ")");
+    }
     std::vector<Need> need = {{"cpu.ClockFrequency"}};
     std::string why;
     if (!Numbers(r, need, why)) return Unjudged("processor-clock", title, sources, why);
     const double mhz = need[0].value;
     if (mhz <= 0) return Unjudged("processor-clock", title, sources, "cpu.ClockFrequency is " + PlainNumber(mhz) + " MHz");
-    const std::size_t first = mhz > 1900.0 ? 5 : mhz > 385.0 ? 3 : 0;
-    const std::size_t last = mhz > 1900.0 ? 7 : mhz > 385.0 ? 5 : 3;
+
+    // The maker is the first word of Cpuid1 ("GenuineIntel 000906EA ...").
+    const std::string cpuid1 = Told(r, "cpu.CpuInfo(\"Cpuid1\")");
+    const std::string vendor = cpuid1.substr(0, cpuid1.find(' '));
+    int family = 0, model = 0;
+    double step = 0;
+    if (Decimal(Told(r, "cpu.CpuInfo(\"Family\")"), family) && Decimal(Told(r, "cpu.CpuInfo(\"Model\")"), model)) {
+        step = MultiplierStep(vendor, family, model);
+    }
     double best = 1e9, bestStep = 0, bestMultiple = 0;
-    for (std::size_t i = first; i < last; ++i) {
-        const double n = std::floor(mhz / kBusSteps[i] + 0.5);
-        const double deviation = std::fabs(n * kBusSteps[i] - mhz) / mhz;
-        if (deviation < best) {
-            best = deviation;
-            bestStep = kBusSteps[i];
-            bestMultiple = n;
+    if (step > 0) {
+        for (const char* item : {"cpu.CpuInfo(\"Cpuid1\")", "cpu.CpuInfo(\"Family\")", "cpu.CpuInfo(\"Model\")"}) {
+            sources.push_back(item);
+        }
+        bestStep = step;
+        bestMultiple = std::floor(mhz / step + 0.5);
+        best = std::fabs(bestMultiple * step - mhz) / mhz;
+    } else {
+        const std::size_t first = mhz > 1900.0 ? 5 : mhz > 385.0 ? 3 : 0;
+        const std::size_t last = mhz > 1900.0 ? 7 : mhz > 385.0 ? 5 : 3;
+        for (std::size_t i = first; i < last; ++i) {
+            const double n = std::floor(mhz / kBusSteps[i] + 0.5);
+            const double deviation = std::fabs(n * kBusSteps[i] - mhz) / mhz;
+            if (deviation < best) {
+                best = deviation;
+                bestStep = kBusSteps[i];
+                bestMultiple = n;
+            }
         }
     }
     Finding f{"processor-clock", title, Verdict::Clear, "", {}, sources};
@@ -323,7 +385,9 @@ Finding ProcessorClock(const Reader& r) {
                   bestMultiple, bestStep, bestMultiple * bestStep);
     if (best >= kClockDeviation) {
         f.verdict = Verdict::Found;
-        f.details.push_back(std::string("the clock is far from every bus-step multiple: ") + text);
+        f.details.push_back(step > 0 ? std::string("the clock is far from every multiple of this processor's ") +
+                                           PlainNumber(step) + " MHz multiplier step: " + text
+                                     : std::string("the clock is far from every bus-step multiple: ") + text);
     }
     double measured = 0;
     const Document* test = nullptr;
@@ -337,6 +401,7 @@ Finding ProcessorClock(const Reader& r) {
         }
     }
     f.text = f.verdict == Verdict::Found ? "The processor clock is off its expected value."
+             : step > 0                  ? std::string("The clock sits on its multiplier step: ") + text
                                          : std::string("The clock sits on its bus step: ") + text;
     return f;
 }

@@ -13,6 +13,7 @@
 
 #include "format.h"
 #include "plan.h"
+#include "profile.h"
 #include "report.h"
 #include "typelib.h"
 
@@ -123,31 +124,6 @@ struct ConsentRefused {};
 constexpr const char* kModuleFields[] = {"SocketDesignation", "InstalledSize", "EnabledSize", "CurrentType"};
 constexpr const char* kDeviceFields[] = {"Size",     "DeviceLocator", "BankLocator", "TotalWidth", "DataWidth",
                                          "FormFactor", "Type",        "TypeDetail",  "Speed",      "Manufacturer"};
-
-// The firmware fields a technician reads, structure by structure.
-struct SmbiosPlan {
-    const char* id;
-    const char* structure;
-    int maxInstances;
-    std::vector<const char*> fields;
-};
-const SmbiosPlan kSmbios[] = {
-    {"smbios_bios", "BIOS", 1, {"Vendor", "Version", "Release Date", "ROM Size", "Characteristics"}},
-    {"smbios_system", "System", 2, {"Manufacturer", "Product Name", "Version", "Serial Number", "UUID", "Wakeup Type"}},
-    {"smbios_baseboard", "Baseboard", 4, {"Manufacturer", "Product Name", "Version", "Serial Number"}},
-    {"smbios_chassis", "Chassis", 4,
-     {"Manufacturer", "Chassis Type", "Version", "Serial Number", "Asset Tag Number", "Bootup State"}},
-    {"smbios_processor", "Processor", 16,
-     {"Socket Designation", "Processor Type", "Processor Family", "Processor Manufacturer", "Processor Version",
-      "Processor ID", "Voltage", "External Clock (MHz)", "Max Speed (MHz)", "Current Speed (MHz)", "Status",
-      "Processor Upgrade"}},
-    {"smbios_cache", "Cache", 16,
-     {"Socket Designation", "Cache Configuration", "Max Cache Size", "Installed Size", "Cache Speed (ns)",
-      "System Cache Type", "Associativity"}},
-    {"smbios_memory_device", "Memory Device", 64,
-     {"Device Locator", "Bank Locator", "Size", "Form Factor", "Memory Type", "Type Detail", "Speed (MHz)",
-      "Total Width (bits)", "Data Width (bits)", "Manufacturer", "Serial Number", "Part Number"}},
-};
 
 // Members the walks below call by name as their protocol (selectors, detail walks, puts).
 const std::set<std::string> kWalked = {
@@ -299,7 +275,7 @@ public:
             };
             for (const char* item : p.items) {
                 Answer a = ask(item);
-                if (!p.listsMore || !a.ok()) continue;
+                if (!p.listsMore || item != p.items.front() || !a.ok()) continue;
                 std::size_t begin = 0;
                 while (begin <= a.text.size()) {
                     std::size_t end = a.text.find(',', begin);
@@ -376,7 +352,7 @@ public:
                 if (s.companion) extra[s.companion] = AnswerDocument(Answer::Skip(TypeOf(s.companion), "--quick"));
             } else {
                 char line[512];
-                std::snprintf(line, sizeof line, "Running the %s (%s.%s), about %d s ...",
+                std::snprintf(line, sizeof line, "Running the %s (%s.%s), about %g s ...",
                               b["title"].get<std::string>().c_str(), class_.c_str(), s.member, s.estimate);
                 progress_(line);
                 LARGE_INTEGER frequency, start, end;
@@ -590,7 +566,7 @@ public:
                 if (m->name != "FileName") Member(m->name, Ask(o, *m));
             }
         }
-        for (const SmbiosPlan& s : kSmbios) Smbios(o, s);
+        for (const SmbiosPlan& s : SmbiosPlans()) Smbios(o, s);
         Devices(o);
         Applications(o);
         Note("Not called by the report: Sleep (waits), Enable and Enable2 (the consent prompts). "
@@ -699,6 +675,7 @@ public:
             run_.doc["classes"][class_] = {{"progid", progid},    {"created", false},
                                            {"members", Document::object()}, {"lists", Document::object()},
                                            {"benchmarks", Document::object()}, {"notes", Document::array()}};
+            ProfilePhase(class_);
             progress_("Gathering " + class_ + " ...");
             const HRESULT library = ClassMembers(class_, members_);
             if (FAILED(library)) {

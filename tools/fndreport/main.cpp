@@ -15,6 +15,7 @@
 // in which no file can be written: both are checked before anything is gathered),
 // 3 the component is not registered, 4 a member crashed the process (the report then holds
 // everything gathered before it and names the member).
+// With FNDREPORT_PROFILE=1 the report ends with where its time went (profile.h).
 // With FNDREPORT_TRACE=1 in the environment every member call is named on standard error
 // before it is made.
 #include <windows.h>
@@ -32,8 +33,9 @@
 #include "capture.h"
 #include "files.h"
 #include "options.h"
-#include "send.h"
+#include "profile.h"
 #include "report.h"
+#include "send.h"
 #include "writers.h"
 
 namespace fndreport {
@@ -130,6 +132,9 @@ bool WriteOutputs(Run& run) {
     FinishDocument(run);
     const std::string& folder = run.options.out;
     const std::string text = TextReport(run.doc);
+    // In one piece: the C runtime writes to a character device (a console, the null device)
+    // unbuffered, one system call per line, and a report is hundreds of lines.
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
     std::string error;
@@ -199,6 +204,7 @@ int RunCompare(const Options& o) {
 }
 
 int Main(int argc, char** argv) {
+    ProfileStart();
     Run report;
     std::string error;
     if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), report.options, error)) {
@@ -301,16 +307,22 @@ int Main(int argc, char** argv) {
     g_report = nullptr;
     report.notes = watch.seen;
     DeleteCriticalSection(&watch.lock);
+    ProfilePhase("analysis");
     FinishDocument(report);
     AddAnalysis(report.doc);
 
+    ProfilePhase("writing");
     int rc = WriteOutputs(report) ? 0 : 1;
-    if (rc == 0 && !report.options.send.empty())
+    if (rc == 0 && !report.options.send.empty()) {
+        ProfilePhase("sending");
         rc = SendReportFile(report.options.send, report.options.token, InFolder(report.options.out, "report.json"));
+    }
     // The objects are gone; the module loaded for Enable3 can go as well.
+    ProfilePhase("closing");
     CoUninitialize();
     if (library) FreeLibrary(library);
     if (!report.options.capture.empty() && !AddToCapture(report.options.capture, JsonReport(report.doc))) rc = 1;
+    ProfileEnd();
     return rc;
 }
 

@@ -22,17 +22,27 @@ struct ItemPlan {
     const char* member;
     std::vector<const char*> items;
     // The first item's answer is a comma-separated list of further items, each asked for in
-    // turn (WindowsVersion("*")).
+    // turn (WindowsVersion("*")); the items after the first are asked for as they are.
     bool listsMore = false;
 };
 const std::vector<ItemPlan>& ItemPlans();
+
+// A firmware structure and the fields of it the report reads with SMBIOSstring, instance by
+// instance: the fields of the catalogue first, then those later firmware versions added.
+struct SmbiosPlan {
+    const char* id;         // the list's key: smbios_processor
+    const char* structure;  // the structure's name as SMBIOSstring takes it: "Processor"
+    int maxInstances;
+    std::vector<const char*> fields;
+};
+const std::vector<SmbiosPlan>& SmbiosPlans();
 
 struct BenchmarkPlan {
     const char* cls;
     const char* member;
     const char* title;
     const char* unit;
-    int estimate;                      // about how many seconds it takes
+    double estimate;                   // seconds it takes, as measured (plan.cpp)
     const char* companion = nullptr;   // a member read right after it (TestTime)
     // It sends traffic: it runs only when the person asks for it (--upload, --ping HOST).
     const char* network = nullptr;     // the option that runs it

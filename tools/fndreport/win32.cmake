@@ -9,6 +9,7 @@ add_executable(fndreport
   ${FNDREPORT_DIR}/gather.cpp
   ${FNDREPORT_DIR}/capture.cpp
   ${CMAKE_SOURCE_DIR}/src/capture/archive.cpp
+  ${FNDREPORT_DIR}/profile.cpp
   ${FNDREPORT_DIR}/send.cpp
   ${FNDREPORT_PORTABLE_SOURCES}
   ${FND_GEN}/Fennodyne_i.c)

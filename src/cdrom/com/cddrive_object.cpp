@@ -38,6 +38,7 @@ private:
     HRESULT OfSelected(T* out, Read&& read) {
         if (!out) return E_POINTER;
         if (!Gate()) return E_FAIL;
+        platform::CriticalSectionGuard guard(cdrom::CdDriveTableLock(machine()));
         if (const cdrom::CdDriveRecord* drive = cdrom::SelectedDrive(machine(), state_)) *out = read(*drive);
         return S_OK;
     }

@@ -25,6 +25,9 @@ namespace fnd::com {
 // hosted by a browser. `buffer` is always terminated.
 void FetchPageUrl(IObjectWithSite* object, char* buffer, int size);
 
+// The hosting page as the site lock judges it, read afresh from the object's site.
+PageAddress ReadPageAddress(IObjectWithSite* object);
+
 // The largest page URL kept (INTERNET_MAX_URL_LENGTH, terminator included).
 constexpr int kPageUrlSize = 2084;
 
@@ -135,8 +138,11 @@ protected:
         return page;
     }
 
+    // The hosting page as the site lock judges it, read afresh.
+    PageAddress JudgedPage() { return ReadPageAddress(this); }
+
     // The gate of every gathering member: the site lock for the hosting page, then consent.
-    bool Gate() { return PassGate(machine(), HostingPage().c_str()); }
+    bool Gate() { return PassGate(machine(), JudgedPage()); }
 
     // A member that gathers: the gate, then `*out = compute()`, S_OK. A refused gate gives
     // E_FAIL and leaves `*out` as it was.

@@ -1,5 +1,7 @@
 // Self-registration: the registry content of every class under HKEY_CLASSES_ROOT and the
-// embedded type library.
+// embedded type library. Each build writes the registry view of its own process (a 32-bit DLL
+// on 64-bit Windows the 32-bit one, a 64-bit DLL the 64-bit one) and its own platform's entry
+// of the type library (win32 or win64), so it never changes what the other build registered.
 #include <windows.h>
 #include <oleauto.h>
 
@@ -105,13 +107,41 @@ HRESULT RegisterClass(const ClassEntry& entry, const char* modulePath, const cha
     return hr;
 }
 
+// Whether the other registry view of a 64-bit Windows has the class's server: there the
+// ProgID keys are one for both views (as on Windows 7 and later) while each view has its own
+// CLSID keys. A 32-bit process on 32-bit Windows has no other view.
+bool OtherViewHasServer(const char* clsid) {
+#if defined(_WIN64)
+    const REGSAM otherView = KEY_WOW64_32KEY;
+#else
+    using IsWow64ProcessProc = BOOL(WINAPI*)(HANDLE, PBOOL);
+    HMODULE kernel32 = GetModuleHandleA("kernel32.dll");
+    const FARPROC found = kernel32 ? GetProcAddress(kernel32, "IsWow64Process") : nullptr;
+    const auto isWow64Process = reinterpret_cast<IsWow64ProcessProc>(reinterpret_cast<void (*)()>(found));
+    BOOL wow64 = FALSE;
+    if (!isWow64Process || !isWow64Process(GetCurrentProcess(), &wow64) || !wow64) return false;
+    const REGSAM otherView = KEY_WOW64_64KEY;
+#endif
+    char key[128];
+    std::snprintf(key, sizeof key, "CLSID\\%s\\InprocServer32", clsid);
+    HKEY handle = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key, 0, KEY_READ | otherView, &handle) != ERROR_SUCCESS) return false;
+    RegCloseKey(handle);
+    return true;
+}
+
+// Removes the class from this build's view. Its ProgID keys stay while the other view's build
+// still serves the class, so unregistering one build never takes the other's names away.
 HRESULT UnregisterClass(const ClassEntry& entry) {
     char clsid[40], key[128];
     GuidText(*entry.clsid, clsid, sizeof clsid);
-    std::snprintf(key, sizeof key, "Fennodyne.%s.1", entry.name);
-    HRESULT hr = DeleteTree(HKEY_CLASSES_ROOT, key);
-    std::snprintf(key, sizeof key, "Fennodyne.%s", entry.name);
-    if (SUCCEEDED(hr)) hr = DeleteTree(HKEY_CLASSES_ROOT, key);
+    HRESULT hr = S_OK;
+    if (!OtherViewHasServer(clsid)) {
+        std::snprintf(key, sizeof key, "Fennodyne.%s.1", entry.name);
+        hr = DeleteTree(HKEY_CLASSES_ROOT, key);
+        std::snprintf(key, sizeof key, "Fennodyne.%s", entry.name);
+        if (SUCCEEDED(hr)) hr = DeleteTree(HKEY_CLASSES_ROOT, key);
+    }
     std::snprintf(key, sizeof key, "CLSID\\%s", clsid);
     if (SUCCEEDED(hr)) hr = DeleteTree(HKEY_CLASSES_ROOT, key);
     return hr;
@@ -162,5 +192,10 @@ STDAPI DllUnregisterServer() {
         HRESULT hr = UnregisterClass(ClassAt(i));
         if (FAILED(hr)) return hr;
     }
-    return UnRegisterTypeLib(LIBID_FENNODYNELib, 1, 0, LOCALE_NEUTRAL, SYS_WIN32);
+#if defined(_WIN64)
+    constexpr SYSKIND kPlatform = SYS_WIN64;
+#else
+    constexpr SYSKIND kPlatform = SYS_WIN32;
+#endif
+    return UnRegisterTypeLib(LIBID_FENNODYNELib, 1, 0, LOCALE_NEUTRAL, kPlatform);
 }

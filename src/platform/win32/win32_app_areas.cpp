@@ -18,7 +18,7 @@ using GetModuleFileNameExAProc = DWORD(WINAPI*)(HANDLE, HMODULE, LPSTR, DWORD);
 using CreateToolhelp32SnapshotProc = HANDLE(WINAPI*)(DWORD, DWORD);
 using Process32Proc = BOOL(WINAPI*)(HANDLE, PROCESSENTRY32*);
 
-static_assert(sizeof(PROCESSENTRY32) == kProcessEntrySize, "PROCESSENTRY32 is 296 bytes");
+static_assert(sizeof(PROCESSENTRY32) == kProcessEntrySize, "PROCESSENTRY32 layout");
 
 template <class Proc>
 Proc As(ProcAddress address) {

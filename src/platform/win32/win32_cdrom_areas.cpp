@@ -1,9 +1,12 @@
 // The ASPI entry points called inside a structured-exception guard, and the debugger output.
+// ASPI is a 32-bit interface: a 64-bit process has no ASPI area (see Win32Machine).
 #include <windows.h>
 
 #include <cstring>
 
 #include "platform/win32/win32_cdrom_areas.h"
+
+#if !defined(__x86_64__)
 
 // The guard: fnd_guarded_call(proc, argument) registers an exception frame on the thread's
 // frame chain, calls proc(argument) (C calling convention; the stack is restored from the
@@ -59,11 +62,13 @@ extern "C" EXCEPTION_DISPOSITION __cdecl fnd_guard_handler(EXCEPTION_RECORD* rec
     context->Ebp = reinterpret_cast<DWORD>(frame) + kFrameToBasePointer;
     return ExceptionContinueExecution;
 }
+#endif
 
 namespace fnd::platform {
 
 namespace {
 
+#if !defined(__x86_64__)
 template <class Proc>
 Proc As(ProcAddress address) {
     return reinterpret_cast<Proc>(address);
@@ -83,6 +88,7 @@ public:
         return fnd_guarded_call(proc, block) == 0;
     }
 };
+#endif
 
 class Win32DiagnosticsArea final : public Diagnostics {
 public:
@@ -99,10 +105,12 @@ public:
 
 }  // namespace
 
+#if !defined(__x86_64__)
 Aspi& Win32Aspi() {
     static Win32AspiArea area;
     return area;
 }
+#endif
 
 Diagnostics& Win32Diagnostics() {
     static Win32DiagnosticsArea area;

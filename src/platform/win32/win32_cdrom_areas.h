@@ -6,7 +6,10 @@
 
 namespace fnd::platform {
 
+#if !defined(__x86_64__)
+// 32-bit processes only: ASPI managers are 32-bit DLLs.
 Aspi& Win32Aspi();
+#endif
 Diagnostics& Win32Diagnostics();
 
 }  // namespace fnd::platform

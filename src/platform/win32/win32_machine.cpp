@@ -60,7 +60,11 @@ Machine Wire() {
     m.processThreads = &Win32ProcessThreads();
     m.setupApi = &Win32SetupApi();
     m.multimedia = &Win32Multimedia();
+#if defined(__x86_64__)
+    m.aspi = nullptr;  // ASPI is a 32-bit interface: a 64-bit process answers as a machine without it
+#else
     m.aspi = &Win32Aspi();
+#endif
     m.diagnostics = &Win32Diagnostics();
     m.graphics = &Win32Graphics();
     m.processList = &Win32ProcessList();

@@ -13,8 +13,14 @@ namespace {
 // taken: the module imports nothing the oldest kernel32 lacks.)
 using GlobalMemoryStatusExProc = decltype(&::GlobalMemoryStatusEx);
 
-static_assert(sizeof(MEMORYSTATUS) == kMemoryStatusSize, "MEMORYSTATUS is 32 bytes");
+static_assert(sizeof(MEMORYSTATUS) == kMemoryStatusSize, "MEMORYSTATUS layout");
 static_assert(sizeof(MEMORYSTATUSEX) == kMemoryStatusExSize, "MEMORYSTATUSEX is 64 bytes");
+
+// A size of the process's own MEMORYSTATUS in the seam's 32-bit field: as it is in a 32-bit
+// process (where Windows has capped it already), at most 4 GB - 1 in a 64-bit one.
+std::uint32_t Capped(SIZE_T bytes) {
+    return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(bytes);
+}
 
 class Win32MemoryArea final : public Memory {
 public:
@@ -24,12 +30,12 @@ public:
         ::GlobalMemoryStatus(&s);
         status->dwLength = s.dwLength;
         status->dwMemoryLoad = s.dwMemoryLoad;
-        status->dwTotalPhys = static_cast<std::uint32_t>(s.dwTotalPhys);
-        status->dwAvailPhys = static_cast<std::uint32_t>(s.dwAvailPhys);
-        status->dwTotalPageFile = static_cast<std::uint32_t>(s.dwTotalPageFile);
-        status->dwAvailPageFile = static_cast<std::uint32_t>(s.dwAvailPageFile);
-        status->dwTotalVirtual = static_cast<std::uint32_t>(s.dwTotalVirtual);
-        status->dwAvailVirtual = static_cast<std::uint32_t>(s.dwAvailVirtual);
+        status->dwTotalPhys = Capped(s.dwTotalPhys);
+        status->dwAvailPhys = Capped(s.dwAvailPhys);
+        status->dwTotalPageFile = Capped(s.dwTotalPageFile);
+        status->dwAvailPageFile = Capped(s.dwAvailPageFile);
+        status->dwTotalVirtual = Capped(s.dwTotalVirtual);
+        status->dwAvailVirtual = Capped(s.dwAvailVirtual);
     }
 
     bool GlobalMemoryStatusEx(ProcAddress proc, MemoryStatusEx* status) override {

@@ -1,5 +1,12 @@
-// CPUID, RDTSC and the timed divide loop as x86 machine code (32-bit).
+// CPUID, RDTSC and the timed divide loop: x86 machine code in a 32-bit process, the compiler's
+// intrinsics in a 64-bit one (every x86-64 processor has CPUID, so the EFLAGS identification
+// test is true there).
 #include "platform/win32/win32_cpu_areas.h"
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <x86intrin.h>
+#endif
 
 namespace fnd::platform {
 
@@ -7,6 +14,23 @@ namespace {
 
 class Win32ProcessorArea final : public Processor {
 public:
+#if defined(__x86_64__)
+    bool CpuidAvailable() override { return true; }
+
+    CpuidRegisters Cpuid(std::uint32_t leaf) override {
+        CpuidRegisters r;
+        __cpuid_count(leaf, 0u, r.eax, r.ebx, r.ecx, r.edx);
+        return r;
+    }
+
+    CpuidRegisters CpuidCount(std::uint32_t leaf, std::uint32_t subleaf) override {
+        CpuidRegisters r;
+        __cpuid_count(leaf, subleaf, r.eax, r.ebx, r.ecx, r.edx);
+        return r;
+    }
+
+    std::uint64_t ReadTimeStampCounter() override { return __rdtsc(); }
+#else
     bool CpuidAvailable() override {
         std::uint32_t before = 0, after = 0;
         asm volatile(
@@ -43,9 +67,11 @@ public:
         asm volatile("rdtsc" : "=a"(low), "=d"(high));
         return (static_cast<std::uint64_t>(high) << 32) | low;
     }
+#endif
 
-    // Each pass: 14 DIV of EDX:EAX (0:1) by EBX (1), a decrement and a branch. A count of 0
-    // runs no pass (the decrement would otherwise wrap and run 2^32 of them).
+    // Each pass (the same 32-bit instructions in both kinds of process): 14 DIV of EDX:EAX (0:1)
+    // by EBX (1), a decrement and a branch. A count of 0 runs no pass (the decrement would
+    // otherwise wrap and run 2^32 of them).
     void DivideLoop(std::uint32_t passes) override {
         if (passes == 0) return;
         asm volatile(

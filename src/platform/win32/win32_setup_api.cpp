@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <setupapi.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "platform/setup_api.h"
@@ -13,8 +14,18 @@ namespace fnd::platform {
 namespace {
 
 static_assert(sizeof(GUID) == sizeof(Guid), "GUID layout");
-static_assert(sizeof(SP_DEVINFO_DATA) == kSpDevinfoDataSize, "SP_DEVINFO_DATA of a 32-bit process");
-static_assert(sizeof(SP_DEVICE_INTERFACE_DATA) == 28, "SP_DEVICE_INTERFACE_DATA of a 32-bit process");
+static_assert(sizeof(SP_DEVINFO_DATA) == kSpDevinfoDataSize, "SP_DEVINFO_DATA layout");
+static_assert(sizeof(SpDevinfoData) == sizeof(SP_DEVINFO_DATA), "SP_DEVINFO_DATA layout");
+static_assert(offsetof(SpDevinfoData, DevInst) == offsetof(SP_DEVINFO_DATA, DevInst), "SP_DEVINFO_DATA layout");
+static_assert(offsetof(SpDevinfoData, Reserved) == offsetof(SP_DEVINFO_DATA, Reserved), "SP_DEVINFO_DATA layout");
+static_assert(sizeof(SP_DEVICE_INTERFACE_DATA) == kDeviceInterfaceDataSize, "SP_DEVICE_INTERFACE_DATA layout");
+static_assert(sizeof(DeviceInterfaceData) == sizeof(SP_DEVICE_INTERFACE_DATA), "SP_DEVICE_INTERFACE_DATA layout");
+static_assert(offsetof(DeviceInterfaceData, Reserved) == offsetof(SP_DEVICE_INTERFACE_DATA, Reserved),
+              "SP_DEVICE_INTERFACE_DATA layout");
+static_assert(sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A) == kInterfaceDetailCbSize,
+              "SP_DEVICE_INTERFACE_DETAIL_DATA_A layout");
+static_assert(offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath) == kInterfaceDetailPathOffset,
+              "SP_DEVICE_INTERFACE_DETAIL_DATA_A layout");
 
 using GetClassDevsProc = HDEVINFO(WINAPI*)(const GUID*, PCSTR, HWND, DWORD);
 using EnumDeviceInfoProc = BOOL(WINAPI*)(HDEVINFO, DWORD, PSP_DEVINFO_DATA);

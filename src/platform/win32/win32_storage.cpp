@@ -2,7 +2,9 @@
 // listings, device I/O controls (the vwin32 register block among them), DOS device names and
 // file copies, over kernel32.
 #include <windows.h>
+#include <ntddscsi.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "platform/win32/win32_storage.h"
@@ -18,6 +20,17 @@ struct DiocRegs {
     DWORD reg_EBX, reg_EDX, reg_ECX, reg_EAX, reg_EDI, reg_ESI, reg_Flags;
 };
 static_assert(sizeof(DiocRegs) == 28, "DIOC_REGISTERS is 28 bytes");
+
+// The pass-through block the optical drives' path builds byte by byte.
+static_assert(sizeof(SCSI_PASS_THROUGH) == kScsiPassThrough.size, "SCSI_PASS_THROUGH layout");
+static_assert(offsetof(SCSI_PASS_THROUGH, DataBufferOffset) == kScsiPassThrough.dataBufferOffsetAt,
+              "SCSI_PASS_THROUGH layout");
+static_assert(offsetof(SCSI_PASS_THROUGH, SenseInfoOffset) == kScsiPassThrough.senseInfoOffsetAt,
+              "SCSI_PASS_THROUGH layout");
+static_assert(offsetof(SCSI_PASS_THROUGH, Cdb) == kScsiPassThrough.cdbAt, "SCSI_PASS_THROUGH layout");
+static_assert(offsetof(SCSI_PASS_THROUGH, DataTransferLength) == 12 && offsetof(SCSI_PASS_THROUGH, TimeOutValue) == 16 &&
+                  offsetof(SCSI_PASS_THROUGH, DataIn) == 8,
+              "SCSI_PASS_THROUGH layout");
 
 Handle FromHandle(HANDLE h) { return h == INVALID_HANDLE_VALUE ? 0 : reinterpret_cast<Handle>(h); }
 HANDLE ToHandle(Handle h) { return reinterpret_cast<HANDLE>(h); }
@@ -146,11 +159,22 @@ public:
 
     bool DeviceIoControlDioc(Handle device, std::uint32_t code, DiocRegisters* registers, const void* edxBuffer,
                              void* ediBuffer) override {
+        // The vwin32 device's registers are 32-bit: an address beyond them (possible in a
+        // 64-bit process only, which never runs on the Windows 95 family that has the device)
+        // is refused rather than cut.
+        const std::uintptr_t edx = reinterpret_cast<std::uintptr_t>(edxBuffer);
+        const std::uintptr_t edi = reinterpret_cast<std::uintptr_t>(ediBuffer);
+#if defined(_WIN64)
+        if (edx > 0xFFFFFFFFu || edi > 0xFFFFFFFFu) {
+            ::SetLastError(ERROR_INVALID_PARAMETER);
+            return false;
+        }
+#endif
         DiocRegs regs{registers->reg_EBX,
-                      static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(edxBuffer)),
+                      static_cast<DWORD>(edx),
                       registers->reg_ECX,
                       registers->reg_EAX,
-                      static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(ediBuffer)),
+                      static_cast<DWORD>(edi),
                       registers->reg_ESI,
                       registers->reg_Flags};
         DWORD n = 0;

@@ -34,7 +34,7 @@ public:
         return Gathered(path, [this] { return AnsiToBstr(devices_.current.hardwareKey); });
     }
     STDMETHODIMP SiteAllowed(LONG* allowed) override {
-        return Ungated(allowed, [this] { return static_cast<LONG>(SiteCheck(machine(), HostingPage().c_str())); });
+        return Ungated(allowed, [this] { return static_cast<LONG>(SiteCheck(machine(), JudgedPage())); });
     }
     STDMETHODIMP PageUrl(BSTR* url) override {
         return Ungated(url, [this] { return AnsiToBstr(HostingPage()); });
@@ -301,7 +301,7 @@ public:
 private:
     // The site lock for the consent prompts themselves: a page outside the allowed hosts
     // never sees a prompt.
-    bool PageMayAsk() { return SiteLockAllows(machine(), HostingPage().c_str()); }
+    bool PageMayAsk() { return SiteLockAllows(machine(), JudgedPage()); }
 
     FileInfo file_{kit()};  // the file of the file information members
     sys::DeviceInventory devices_;  // the current device, the device table and the monitors

@@ -199,6 +199,31 @@ TEST(PassThrough, BlockIsLaidOutByteForByte) {
     EXPECT_EQ(Bytes(block + 44, block + 272), Bytes(228, 0)) << "sense and data areas start cleared";
 }
 
+// A 64-bit process's block: DataBufferOffset is pointer-sized, so it and what follows move on,
+// and the sense and data areas come after the larger block.
+TEST(PassThrough, BlockOfASixtyFourBitProcess) {
+    std::uint8_t block[kPassThroughBlock64.bufferSize];
+    BuildPassThroughBlock(block, kPassThroughBlock64);
+    const Bytes expected = {
+        56, 0,                    // Length
+        0,                        // ScsiStatus
+        0, 1, 0,                  // PathId, TargetId, Lun
+        6, 32, 1,                 // CdbLength, SenseInfoLength, DataIn
+        0, 0, 0,                  // alignment
+        192, 0, 0, 0,             // DataTransferLength
+        2, 0, 0, 0,               // TimeOutValue
+        0, 0, 0, 0,               // alignment
+        96, 0, 0, 0, 0, 0, 0, 0,  // DataBufferOffset (8 bytes)
+        64, 0, 0, 0,              // SenseInfoOffset
+        0x1A, 0x00, 0x2A, 0x00, 0xC0, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // Cdb
+        0, 0, 0, 0,               // alignment
+    };
+    EXPECT_EQ(Bytes(block, block + 56), expected);
+    EXPECT_EQ(Bytes(block + 56, block + kPassThroughBlock64.bufferSize), Bytes(kPassThroughBlock64.bufferSize - 56, 0));
+    EXPECT_GE(kPassThroughBlock64.senseOffset, kPassThroughBlock64.block.size);
+    EXPECT_EQ(kPassThroughBlock64.dataOffset, kPassThroughBlock64.senseOffset + 32);
+}
+
 TEST(PassThrough, OpenRefusedFallsBackToAspi) {
     CdMachine m(OsProfile::WinXP);
     m.AddInterfaceDrive(0, Page(1, 1, 1)).openError = platform::kErrorAccessDenied;

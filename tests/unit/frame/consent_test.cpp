@@ -101,7 +101,7 @@ TEST(Enable3, OpensTheGateWithoutAPrompt) {
     Enable3(m);
     EXPECT_EQ(ConsentGate(m), 1);
     EXPECT_EQ(BrandedConsent(m, 3), 1);
-    EXPECT_TRUE(PassGate(m, kLocalPage));
+    EXPECT_TRUE(PassGate(m, PageAddress::NoPage()));
     EXPECT_TRUE(m.fakeUi.boxes.empty());
 }
 
@@ -151,9 +151,10 @@ TEST(SiteLock, PagesByHostAndScheme) {
     struct Case {
         std::string url;
         bool siteCheck;  // http on an allowed host
-        bool siteLock;   // LOCAL, or http/https on an allowed host
+        bool siteLock;   // http/https on an allowed host
     } cases[] = {
-        {"LOCAL", false, true},
+        // The text LOCAL is what a page may call itself; no browser page is PageAddress::NoPage.
+        {"LOCAL", false, false},
         {"local", false, false},
         {"", false, false},
         {"http://{P}/", true, true},
@@ -203,27 +204,38 @@ TEST(SiteLock, PagesByHostAndScheme) {
 TEST(PassGate, RefusedPageNeverSeesAPrompt) {
     struct Case {
         const char* label;
-        std::string page;
+        PageAddress page;
         bool consentBefore;
         int answer;
         bool pass;
         std::size_t boxes;
     } cases[] = {
-        {"local, OK", "LOCAL", false, platform::kIdOk, true, 1},
-        {"local, Cancel", "LOCAL", false, platform::kIdCancel, false, 1},
-        {"allowed page, OK", Expand("https://{P}/"), false, platform::kIdOk, true, 1},
-        {"foreign page", "http://evil.example/", false, platform::kIdOk, false, 0},
-        {"foreign page after consent", "http://evil.example/", true, platform::kIdOk, false, 0},
-        {"allowed page after consent", Expand("http://{S}/"), true, platform::kIdOk, true, 0},
+        {"no browser page, OK", PageAddress::NoPage(), false, platform::kIdOk, true, 1},
+        {"no browser page, Cancel", PageAddress::NoPage(), false, platform::kIdCancel, false, 1},
+        {"allowed page, OK", PageAddress::Url(Expand("https://{P}/")), false, platform::kIdOk, true, 1},
+        {"foreign page", PageAddress::Url("http://evil.example/"), false, platform::kIdOk, false, 0},
+        {"foreign page after consent", PageAddress::Url("http://evil.example/"), true, platform::kIdOk, false, 0},
+        {"allowed page after consent", PageAddress::Url(Expand("http://{S}/")), true, platform::kIdOk, true, 0},
+        {"a page calling itself LOCAL", PageAddress::Url("LOCAL"), false, platform::kIdOk, false, 0},
+        {"a URL that cannot be judged", PageAddress::Unjudged(), false, platform::kIdOk, false, 0},
+        {"a URL that cannot be judged, after consent", PageAddress::Unjudged(), true, platform::kIdOk, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         fake::FakeMachine m;
         if (c.consentBefore) Enable3(m);
         m.fakeUi.answers = {c.answer};
-        EXPECT_EQ(PassGate(m, c.page.c_str()), c.pass);
+        EXPECT_EQ(PassGate(m, c.page), c.pass);
         EXPECT_EQ(m.fakeUi.boxes.size(), c.boxes);
     }
+}
+
+TEST(SiteCheck, OnlyAUrlCanBeOnAnAllowedHost) {
+    fake::FakeMachine m;
+    EXPECT_TRUE(SiteCheck(m, PageAddress::Url(Expand("http://{P}/"))));
+    EXPECT_FALSE(SiteCheck(m, PageAddress::Url(Expand("https://{P}/"))));
+    EXPECT_FALSE(SiteCheck(m, PageAddress::NoPage()));
+    EXPECT_FALSE(SiteCheck(m, PageAddress::Unjudged()));
 }
 
 }  // namespace

@@ -206,6 +206,93 @@ const FindingCase kFindingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Report, Findings, ::testing::ValuesIn(kFindingCases),
                          [](const ::testing::TestParamInfo<FindingCase>& info) { return std::string(info.param.name); });
 
+// --- the clock against the steps of the processor's generation ---------------------------------
+
+// A processor as CpuInfo describes it: its maker's CPUID signature, family and model in decimal
+// and the hypervisor ("" on real hardware), with the clock it reports.
+ClassDoc Processor(const std::string& vendor, const std::string& family, const std::string& model, double mhz,
+                   const std::string& hypervisor = "") {
+    ClassDoc cpu("cpu");
+    cpu.Member("ClockFrequency", Num(mhz));
+    cpu.Member("CpuInfo(\"Cpuid1\")", Str(vendor + " 000906EA 00100800 7FFAFBFF BFEBFBFF"));
+    cpu.Member("CpuInfo(\"Family\")", Str(family)).Member("CpuInfo(\"Model\")", Str(model));
+    cpu.Member("CpuInfo(\"Hypervisor\")", Str(hypervisor));
+    return cpu;
+}
+
+struct ClockCase {
+    const char* name;
+    ClassDoc cpu;
+    Verdict verdict;
+    const char* text;    // what the sentence or a detail says
+    const char* source;  // an answer the finding names
+};
+
+class ClockSteps : public ::testing::TestWithParam<ClockCase> {};
+
+TEST_P(ClockSteps, JudgedByTheProcessorsGeneration) {
+    const ClockCase& c = GetParam();
+    const Analysis a = Analyze(Parse(ReportText({c.cpu})));
+    const Finding& f = FindingOf(a, "processor-clock");
+    EXPECT_EQ(VerdictName(f.verdict), std::string(VerdictName(c.verdict))) << f.text;
+    std::string all = f.text;
+    for (const std::string& d : f.details) all += "\n" + d;
+    EXPECT_NE(all.find(c.text), std::string::npos) << all;
+    EXPECT_NE(std::find(f.sources.begin(), f.sources.end(), c.source), f.sources.end()) << c.source;
+    if (c.verdict != Verdict::Found) {
+        EXPECT_TRUE(f.details.empty()) << all;
+    }
+}
+
+const ClockCase kClockCases[] = {
+    {"VirtualMachine", Processor("AuthenticAMD", "25", "1", 2445, "KVMKVMKVM"), Verdict::Unjudged,
+     "Could not be judged: a virtual machine (hypervisor KVMKVMKVM).", "cpu.CpuInfo(\"Hypervisor\")"},
+    {"VirtualMachineOfAnUnnamedHypervisor", Processor("GenuineIntel", "6", "158", 2400, "unnamed"), Verdict::Unjudged,
+     "a virtual machine (hypervisor unnamed)", "cpu.CpuInfo(\"Hypervisor\")"},
+    {"SandyBridgeOnItsStep", Processor("GenuineIntel", "6", "42", 3400), Verdict::Clear,
+     "The clock sits on its multiplier step: 3400 MHz is 0.0 % from 34 x 100.0 MHz", "cpu.CpuInfo(\"Model\")"},
+    {"AlderLakeNearItsStep", Processor("GenuineIntel", "6", "151", 2496), Verdict::Clear, "25 x 100.0 MHz = 2500 MHz",
+     "cpu.CpuInfo(\"Family\")"},
+    // 19 x 133.3 MHz, which the bus steps accept: no multiplier of today's Intel parts gives it.
+    {"CoffeeLakeOffItsStep", Processor("GenuineIntel", "6", "158", 2533), Verdict::Found,
+     "far from every multiple of this processor's 100 MHz multiplier step: 2533 MHz is 1.3 % from 25 x 100.0 MHz",
+     "cpu.CpuInfo(\"Cpuid1\")"},
+    {"NehalemExKeepsItsBusStep", Processor("GenuineIntel", "6", "46", 2533), Verdict::Clear,
+     "The clock sits on its bus step: 2533 MHz is 0.0 % from 19 x 133.3 MHz", "cpu.ClockFrequency"},
+    {"WestmereKeepsItsBusStep", Processor("GenuineIntel", "6", "44", 2933), Verdict::Clear, "22 x 133.3 MHz",
+     "cpu.ClockFrequency"},
+    {"LynnfieldKeepsItsBusStep", Processor("GenuineIntel", "6", "30", 2933), Verdict::Clear, "22 x 133.3 MHz",
+     "cpu.ClockFrequency"},
+    {"SilvermontAtomKeepsItsBusStep", Processor("GenuineIntel", "6", "55", 1333), Verdict::Clear, "20 x 66.7 MHz",
+     "cpu.ClockFrequency"},
+    {"ZenOnItsStep", Processor("AuthenticAMD", "25", "1", 2445), Verdict::Clear,
+     "The clock sits on its multiplier step: 2445 MHz is 0.2 % from 98 x 25.0 MHz = 2450 MHz", "cpu.CpuInfo(\"Model\")"},
+    {"ZenOffItsStep", Processor("AuthenticAMD", "23", "113", 1012), Verdict::Found,
+     "25 MHz multiplier step: 1012 MHz is 1.2 % from 40 x 25.0 MHz", "cpu.CpuInfo(\"Family\")"},
+    {"HygonOnItsStep", Processor("HygonGenuine", "24", "0", 2000), Verdict::Clear, "80 x 25.0 MHz",
+     "cpu.CpuInfo(\"Model\")"},
+    {"K10KeepsItsBusStep", Processor("AuthenticAMD", "16", "4", 2445), Verdict::Found,
+     "far from every bus-step multiple: 2445 MHz is 1.8 % from 24 x 100.0 MHz", "cpu.ClockFrequency"},
+    {"PentiumIIIKeepsItsBusStep", Processor("GenuineIntel", "6", "8", 733), Verdict::Clear, "11 x 66.7 MHz",
+     "cpu.ClockFrequency"},
+    {"OtherMakerKeepsItsBusStep", Processor("CentaurHauls", "6", "159", 2533), Verdict::Clear, "19 x 133.3 MHz",
+     "cpu.ClockFrequency"},
+    {"NoFamilyKeepsItsBusStep", Processor("GenuineIntel", "", "", 2533), Verdict::Clear, "19 x 133.3 MHz",
+     "cpu.ClockFrequency"},
+};
+INSTANTIATE_TEST_SUITE_P(Report, ClockSteps, ::testing::ValuesIn(kClockCases),
+                         [](const ::testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.name); });
+
+TEST(ReportFindings, TheMultiplierStepStillHearsTheMeasuredClock) {
+    ClassDoc cpu = Processor("GenuineIntel", "6", "151", 2500);
+    cpu.Bench("TestClockFrequency", Num(3400));
+    const Analysis a = Analyze(Parse(ReportText({cpu})));
+    const Finding& f = FindingOf(a, "processor-clock");
+    EXPECT_EQ(f.verdict, Verdict::Found);
+    ASSERT_EQ(f.details.size(), 1u);
+    EXPECT_NE(f.details[0].find("the measured clock, 3400 MHz"), std::string::npos) << f.details[0];
+}
+
 TEST(ReportFindings, EveryFindingIsUnjudgedInAnEmptyReport) {
     const Analysis a = Analyze(Parse(ReportText({})));
     ASSERT_EQ(a.findings.size(), 9u);
@@ -262,6 +349,147 @@ TEST(ReportSummary, LinesCarryTheAnswersAndTheirSources) {
         EXPECT_EQ(l->known, e.known) << e.section << "/" << e.label;
         EXPECT_FALSE(l->sources.empty()) << e.section << "/" << e.label;
     }
+}
+
+// --- the summary of a machine of today -----------------------------------------------------------
+
+Cells Module(const std::string& locator, const std::string& size, const std::string& speed,
+             const std::string& configured, const std::string& maker, const std::string& part) {
+    return {{"Device Locator", Str(locator)}, {"Bank Locator", Str("BANK 0")}, {"Size", Str(size)},
+            {"Memory Type", Str("DDR5")},     {"Speed (MHz)", Str(speed)},      {"Manufacturer", Str(maker)},
+            {"Part Number", Str(part)},       {"Configured Memory Speed", Str(configured)},
+            {"Extended Speed", Str("8000")},  {"Extended Configured Memory Speed", Str("7200")}};
+}
+
+TEST(ReportSummary, TodaysProcessorWindowsAndMemoryModules) {
+    ClassDoc cpu("cpu");
+    cpu.Member("CPUDesc", Str("Intel Pentium III")).Member("ClockFrequency", Num(3000)).Member("nCPUs", Num(24));
+    cpu.Member("L1Cache", Num(0)).Member("L2Cache", Num(0));
+    const std::vector<std::pair<const char*, const char*>> items = {
+        {"Brand", "12th Gen Intel(R) Core(TM) i9-12900K"}, {"Family", "6"}, {"Model", "151"}, {"Stepping", "2"},
+        {"Cores", "16"}, {"Threads", "24"}, {"CacheL1Data", "48 KB"}, {"CacheL1Code", "32 KB"},
+        {"CacheL2", "1280 KB"}, {"CacheL3", "30720 KB"}, {"Hypervisor", "Microsoft Hv"}};
+    for (const auto& i : items) cpu.Member(std::string("CpuInfo(\"") + i.first + "\")", Str(i.second));
+    ClassDoc sys("sys");
+    sys.Member("WindowsVersion(\"FullName\")", Str("Windows 6.2.9200 Pro"));
+    sys.Member("WindowsVersion(\"ModernName\")", Str("Windows 11 Pro 23H2 (build 22631.3007)"));
+    sys.Member("WindowsVersion(\"Architecture\")", Str("x64"));
+    sys.List("smbios_memory_device", {Module("DIMM_A1", "32768 MB", "4800", "4400 MT/s", "Samsung", "M323R4GA3BB0-CQKOD "),
+                                      Module("DIMM_A2", "Not Installed", "Unknown", "Unknown", "Not Specified", ""),
+                                      Module("DIMM_B1", "32768 MB", "65535", "65535 MT/s", "Not Specified", "Unknown")});
+    ClassDoc memory("memory");
+    memory.Member("RAMInstalled", Num(0)).Member("MemorySlots", Num(4)).Member("FreeMemorySlots", Num(2));
+    memory.List("memory_slots", {{{"MemoryDevice_DeviceLocator", Str("DIMM_A1")}}});
+    const Analysis a = Analyze(Parse(ReportText({cpu, memory, sys})));
+
+    struct Expect {
+        const char* section;
+        const char* label;
+        const char* value;
+        const char* source;
+    } expected[] = {
+        {"processor", "Name", "12th Gen Intel(R) Core(TM) i9-12900K (family 6, model 151, stepping 2)",
+         "cpu.CpuInfo(\"Stepping\")"},
+        {"processor", "Clock", "3000 MHz", "cpu.ClockFrequency"},
+        {"processor", "Cores", "16 cores, 24 threads per package", "cpu.CpuInfo(\"Threads\")"},
+        {"processor", "Caches", "L1 48 KB data + 32 KB code, L2 1280 KB, L3 30720 KB", "cpu.CpuInfo(\"CacheL3\")"},
+        {"processor", "Hypervisor", "Microsoft Hv (a virtual machine)", "cpu.CpuInfo(\"Hypervisor\")"},
+        {"windows", "Version", "Windows 11 Pro 23H2 (build 22631.3007), x64", "sys.WindowsVersion(\"ModernName\")"},
+        // 64 GB, where the inventory's 16-bit total has wrapped round to 0.
+        {"memory", "Installed", "64.0 GB in 2 modules", "sys.SMBIOSstring(\"Memory Device\", i, ...)"},
+        {"memory", "DIMM_A1", "32.0 GB DDR5, 4800 MT/s (configured 4400 MT/s), Samsung M323R4GA3BB0-CQKOD",
+         "sys.SMBIOSstring(\"Memory Device\", i, ...)"},
+        {"memory", "DIMM_B1", "32.0 GB DDR5, 8000 MT/s (configured 7200 MT/s)", "sys.SMBIOSstring(\"Memory Device\", i, ...)"},
+        {"memory", "Slots", "4 slots, 2 free", "memory.MemorySlots"},
+    };
+    for (const Expect& e : expected) {
+        const SummaryLine* l = LineOf(a, e.section, e.label);
+        ASSERT_NE(l, nullptr) << e.section << "/" << e.label;
+        EXPECT_EQ(l->value, e.value) << e.section << "/" << e.label;
+        EXPECT_TRUE(l->known) << e.section << "/" << e.label;
+        EXPECT_NE(std::find(l->sources.begin(), l->sources.end(), e.source), l->sources.end()) << e.source;
+    }
+    // The empty slot is no module, and the firmware's modules stand for the inventory's slots.
+    EXPECT_EQ(LineOf(a, "memory", "DIMM_A2"), nullptr);
+    EXPECT_EQ(LineOf(a, "memory", "Slot 0"), nullptr);
+}
+
+struct ProcessorLinesCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> items;  // CpuInfo items
+    const char* nameLine;
+    const char* caches;
+    const char* cores;  // null: no such line
+};
+
+class ProcessorLines : public ::testing::TestWithParam<ProcessorLinesCase> {};
+
+TEST_P(ProcessorLines, LeaveOutWhatTheProcessorDoesNotTell) {
+    const ProcessorLinesCase& c = GetParam();
+    ClassDoc cpu("cpu");
+    cpu.Member("CPUDesc", Str("AMD 1586")).Member("L1Cache", Num(0)).Member("L2Cache", Num(0));
+    for (const auto& i : c.items) cpu.Member(std::string("CpuInfo(\"") + i.first + "\")", Str(i.second));
+    const Analysis a = Analyze(Parse(ReportText({cpu})));
+    const SummaryLine* name = LineOf(a, "processor", "Name");
+    const SummaryLine* caches = LineOf(a, "processor", "Caches");
+    const SummaryLine* cores = LineOf(a, "processor", "Cores");
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(caches, nullptr);
+    EXPECT_EQ(name->value, c.nameLine);
+    EXPECT_EQ(caches->value, c.caches);
+    if (c.cores) {
+        ASSERT_NE(cores, nullptr);
+        EXPECT_EQ(cores->value, c.cores);
+    } else {
+        EXPECT_EQ(cores, nullptr) << cores->value;
+    }
+    EXPECT_EQ(LineOf(a, "processor", "Hypervisor"), nullptr);
+}
+
+const ProcessorLinesCase kProcessorLines[] = {
+    {"ItemsNotInTheReport", {}, "AMD 1586", "L1 0 KB, L2 0 KB", nullptr},
+    {"NoBrandString",
+     {{"Brand", ""}, {"Family", "5"}, {"CacheL1Data", ""}, {"CacheL1Code", ""}, {"Hypervisor", ""}},
+     "AMD 1586", "L1 0 KB, L2 0 KB", nullptr},
+    {"BrandWithoutLeafOne",
+     {{"Brand", "  AMD Athlon(tm) 64 Processor 3200+  "}, {"Family", ""}, {"Model", ""}, {"Stepping", ""},
+      {"CacheL2", "512 KB"}, {"Cores", "1"}, {"Threads", ""}},
+     "AMD Athlon(tm) 64 Processor 3200+", "L2 512 KB", "1 core per package"},
+    {"OnlyTheCodeCache", {{"Brand", "X"}, {"Stepping", "3"}, {"CacheL1Code", "64 KB"}, {"Threads", "2"}},
+     "X (stepping 3)", "L1 64 KB code", "2 threads per package"},
+};
+INSTANTIATE_TEST_SUITE_P(Report, ProcessorLines, ::testing::ValuesIn(kProcessorLines),
+                         [](const ::testing::TestParamInfo<ProcessorLinesCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(ReportSummary, AModuleOfUnknownSizeLeavesTheTotalToTheInventory) {
+    ClassDoc sys("sys");
+    sys.List("smbios_memory_device", {Module("DIMM0", "Unknown", "0", "Unknown", "", ""),
+                                      Module("DIMM1", "512 KB", "", "", "", "")});
+    ClassDoc memory("memory");
+    memory.Member("RAMInstalled", Num(1024));
+    const Analysis a = Analyze(Parse(ReportText({memory, sys})));
+    const SummaryLine* installed = LineOf(a, "memory", "Installed");
+    ASSERT_NE(installed, nullptr);
+    EXPECT_EQ(installed->value, "1,024 MB");
+    const SummaryLine* unknown = LineOf(a, "memory", "DIMM0");
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_EQ(unknown->value, "Unknown DDR5");
+    const SummaryLine* small = LineOf(a, "memory", "DIMM1");
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->value, "512 KB DDR5");
+}
+
+TEST(ReportSummary, BlankModernNameKeepsTheRecordsName) {
+    ClassDoc sys("sys");
+    sys.Member("WindowsVersion(\"FullName\")", Str("Windows 98 SE"));
+    sys.Member("WindowsVersion(\"ModernName\")", Str(""));
+    sys.Member("WindowsVersion(\"Architecture\")", Str("x86"));
+    const Analysis a = Analyze(Parse(ReportText({sys})));
+    const SummaryLine* l = LineOf(a, "windows", "Version");
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->value, "Windows 98 SE");
 }
 
 TEST(ReportSummary, AVersionItemNotReadSaysWhyTheItemListFailed) {

@@ -4,7 +4,9 @@ source "$(dirname "$0")/../lib.sh"
 dll=$FND_BIN/Fennodyne.dll
 
 # Export names, from the "[Ordinal/Name Pointer] Table" of the export directory.
-objdump=$(command -v i686-w64-mingw32-objdump || command -v objdump)
+toolchain=i686-w64-mingw32
+[ "${FND_WINE_ARCH:-x86}" = x64 ] && toolchain=x86_64-w64-mingw32
+objdump=$(command -v $toolchain-objdump || command -v objdump)
 names=$("$objdump" -p "$dll" 2>/dev/null |
   sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
   sed -nE 's/^[[:space:]]*\[[[:space:]]*[0-9]+\][[:space:]]+//p' | sort | tr '\n' ' ')

@@ -89,7 +89,7 @@ while read -r want url; do
   urls+=("$url")
   wants+=("$want")
 done <<'TABLE'
-01 LOCAL
+00 LOCAL
 11 http://{P}/
 11 http://{S}:8080/report/page.html?x=1#top
 11 http://support.{P}/

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Script hosts create every class by both its ProgIDs and read the members that need no
-# consent: JScript and VBScript through cscript.
+# consent: JScript and VBScript through cscript (FND_CSCRIPT names another script host, e.g.
+# C:\windows\syswow64\cscript.exe, and FND_PROGIDS_TAG sets the folder of its scripts).
 source "$(dirname "$0")/../lib.sh"
-tmp=$FND_WINE_TMP/progids
+host=${FND_CSCRIPT:-cscript}
+tmp=$FND_WINE_TMP/progids${FND_PROGIDS_TAG:-}
 mkdir -p "$tmp"
 
 cat >"$tmp/progids.js" <<'JS'
@@ -82,7 +84,7 @@ VBS
 # Every line a script prints is passed on; a host that dies early leaves lines missing.
 run_script() {  # label file expected-ok-lines
   local out rc n
-  out=$(wine_run cscript //nologo "$(winpath "$2")" 2>"$tmp/$1.stderr")
+  out=$(wine_run "$host" //nologo "$(winpath "$2")" 2>"$tmp/$1.stderr")
   rc=$?
   printf '%s\n' "$out" | grep -E '^(ok|not ok) '
   sed -n 's/^ControlBuild /ControlBuild from sys: /p' <<<"$out" | sed "s/^/# $1 /"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # fndreport.exe against the registered component: the JSON holds a section per class and agrees
-# with what script itself gets from every plain member; members that fail are listed with their
+# with what script itself gets from every plain member and from the items of CpuInfo and
+# WindowsVersion (today's too); members that fail are listed with their
 # HRESULT and no value; --quick runs no benchmark, a run without it times each one with progress
 # lines; --only limits the classes; --drive reaches the disk object; Cancel at the component's
 # prompt gives a report that gathered nothing; bad arguments exit 2; an unregistered component
@@ -185,6 +186,33 @@ PY
   else
     not_ok report-agrees-with-script "$(head -n 6 "$tmp/cross.diff" | tr '\n' ' ')"
   fi
+  # The items of CpuInfo and WindowsVersion, the version record's and today's alike, are in the
+  # report as script gets them.
+  "$py" - "$quick/report.json" "$tmp/items.js" "$tmp/items.expected" <<'PY'
+import json, re, sys
+d = json.load(open(sys.argv[1], encoding="utf-8"))
+js, expected = open(sys.argv[2], "w"), open(sys.argv[3], "w")
+js.write('var o = {cpu: new ActiveXObject("Fennodyne.cpu"), sys: new ActiveXObject("Fennodyne.sys")};\n')
+for cname, member in (("cpu", "CpuInfo"), ("sys", "WindowsVersion")):
+    for k, a in d["classes"][cname]["members"].items():
+        m = re.fullmatch(member + r'\("([A-Za-z0-9*]+)"\)', k)
+        # Leaf 1 EBX holds the APIC ID of the processor the thread runs on at that moment.
+        if not m or a["status"] != "ok" or m.group(1) == "Cpuid1": continue
+        js.write('WScript.Echo(%s + o.%s.%s(%s));\n' % (json.dumps(cname + "." + k + "="), cname, member,
+                                                         json.dumps(m.group(1))))
+        expected.write("%s.%s=%s\n" % (cname, k, a["value"]))
+PY
+  wine_run "$FND_BIN/msgbox.exe" "$caption" OK 20000 >/dev/null 2>&1 &
+  answerer=$!
+  (cd "$tmp" && timeout -k 5 180 wine cscript //nologo items.js </dev/null 2>"$tmp/items.stderr" | tr -d '\r' >"$tmp/items.got")
+  wait "$answerer" 2>/dev/null
+  if [ "$(grep -c 'CpuInfo("Brand")=\|WindowsVersion("ModernName")=' "$tmp/items.expected")" != 2 ]; then
+    not_ok report-items-agree-with-script "today's items are not in the report: $(head -c 300 "$tmp/items.expected" | tr '\n' ' ')"
+  elif diff "$tmp/items.expected" "$tmp/items.got" >"$tmp/items.diff"; then
+    ok "report-items-agree-with-script ($(wc -l <"$tmp/items.expected") items)"
+  else
+    not_ok report-items-agree-with-script "$(head -n 6 "$tmp/items.diff" | tr '\n' ' ')"
+  fi
 fi
 
 # --- the benchmarks of one class, timed, with a progress line before and after each -------------
@@ -199,7 +227,7 @@ for k, v in b.items():
 "
   missing=
   for member in TestClockFrequency IntSpeed CpuLoad; do
-    grep -q "^Running the .*(cpu\.$member), about [0-9]* s" "$bench/stderr" || missing+=" $member"
+    grep -q "^Running the .*(cpu\.$member), about [0-9.]* s" "$bench/stderr" || missing+=" $member"
   done
   results=$(grep -c '^  .*: .* ([0-9.]* s)$' "$bench/stderr")
   if [ -z "$missing" ] && [ "$results" -eq 3 ]; then

@@ -63,8 +63,8 @@ if [ "$(cat "$tmp/a/rc")" != 0 ] || [ ! -s "$tmp/a/report.json" ]; then
   exit 1
 fi
 
-"$py" - "$tmp/a/report.json" "$tmp/a/stdout" <<'PY'
-import json, sys
+"$py" - "$tmp/a/report.json" "$tmp/a/stdout" "$WINEPREFIX/system.reg" <<'PY'
+import json, re, sys
 d = json.load(open(sys.argv[1], encoding="utf-8"))
 text = open(sys.argv[2], encoding="utf-8", errors="replace").read()
 results = []
@@ -118,9 +118,65 @@ def line(section, label):
     for l in summary[section]["lines"]:
         if l["label"] == label: return l
 cpu = d["classes"]["cpu"]["members"]
+def item(cls, member, name):
+    a = d["classes"][cls]["members"].get('%s("%s")' % (member, name))
+    return (a.get("value") or "").strip() if a and a["status"] == "ok" else None
+# The processor of today as CpuInfo describes it, in the same run: every item answered, and this
+# machine's brand, cores, threads and caches told.
+new_cpu = ["Brand", "Family", "Model", "Stepping", "Cores", "Threads", "CacheL1Data", "CacheL1Code", "CacheL2",
+           "CacheL3", "Hypervisor", "Features"]
+ci = {n: item("cpu", "CpuInfo", n) for n in new_cpu}
+check("report-cpu-items", all(v is not None for v in ci.values()) and
+      all(ci[n] for n in ["Brand", "Family", "Model", "Stepping", "Cores", "Threads", "CacheL1Data", "CacheL2"]),
+      repr(ci))
+kernel = {}
+for l in open("/proc/cpuinfo", encoding="utf-8", errors="replace"):
+    k, _, v = l.partition(":")
+    kernel.setdefault(k.strip(), v.strip())
+l = line("processor", "Name")
+fms = ", ".join("%s %s" % (n.lower(), ci[n]) for n in ["Family", "Model", "Stepping"] if ci[n])
+want = ci["Brand"] + (" (%s)" % fms if fms else "")
+check("report-summary-processor-brand", l and ci["Brand"] and l["value"] == want and
+      " ".join(ci["Brand"].split()) == " ".join(kernel.get("model name", "").split()),
+      "%r for %r (the kernel: %r)" % (l, want, kernel.get("model name")))
+l = line("processor", "Cores")
+def counted(n, one, many): return "%s %s" % (n, one if n == "1" else many) if n else ""
+want = ", ".join(p for p in [counted(ci["Cores"], "core", "cores"), counted(ci["Threads"], "thread", "threads")] if p)
+check("report-summary-cores", l and l["value"] == want + " per package", "%r for %r" % (l, want))
 l = line("processor", "Caches")
-check("report-summary-caches", l and l["value"] == "L1 %d KB, L2 %d KB" % (cpu["L1Cache"]["value"], cpu["L2Cache"]["value"]),
-      repr(l))
+l1 = " + ".join(p for p in [ci["CacheL1Data"] and ci["CacheL1Data"] + " data", ci["CacheL1Code"] and ci["CacheL1Code"] + " code"] if p)
+want = ", ".join(p for p in [l1 and "L1 " + l1, ci["CacheL2"] and "L2 " + ci["CacheL2"], ci["CacheL3"] and "L3 " + ci["CacheL3"]] if p)
+check("report-summary-caches", l and l["value"] == want, "%r for %r" % (l, want))
+# A virtual machine (the kernel's "hypervisor" flag) is named, and its clock is not judged.
+vm = " hypervisor " in " %s " % kernel.get("flags", "")
+l = line("processor", "Hypervisor")
+f = [f for f in findings if f["id"] == "processor-clock"]
+if vm:
+    check("report-summary-virtual-machine", ci["Hypervisor"] and l and l["value"] == ci["Hypervisor"] + " (a virtual machine)"
+          and f and f[0]["text"] == "Could not be judged: a virtual machine (hypervisor %s)." % ci["Hypervisor"],
+          "%r, %r" % (l, f and f[0]["text"]))
+else:
+    check("report-summary-real-machine", not ci["Hypervisor"] and l is None and f and f[0]["verdict"] != "could not be judged",
+          "%r, %r" % (l, f and f[0]["text"]))
+# Windows by today's name and the machine's architecture (the prefix's own).
+new_win = ["ProductName", "EditionID", "DisplayVersion", "CurrentBuild", "UBR", "TrueNumber", "Architecture",
+           "ModernName"]
+wi = {n: item("sys", "WindowsVersion", n) for n in new_win}
+arch = {"win32": "x86", "win64": "x64"}.get(re.search(r"^#arch=(\w+)", open(sys.argv[3], encoding="utf-8",
+                                                                           errors="replace").read(), re.M).group(1))
+l = line("windows", "Version")
+check("report-windows-items", all(v is not None for v in wi.values()) and wi["ModernName"].startswith("Windows ")
+      and wi["Architecture"] == arch and wi["CurrentBuild"] and wi["TrueNumber"], "%r (prefix %s)" % (wi, arch))
+check("report-summary-windows", l and l["value"] == "%s, %s" % (wi["ModernName"], wi["Architecture"]), repr(l))
+# The items of the version record are still the ones "*" lists, and none of today's is among them.
+listed = (item("sys", "WindowsVersion", "*") or "").split(",")
+check("report-windows-list-unchanged", listed and not set(listed) & set(new_win) and
+      all(item("sys", "WindowsVersion", n) is not None for n in listed), repr(listed))
+# One line per memory module the firmware lists.
+mods = [r["values"] for r in d["classes"]["sys"]["lists"].get("smbios_memory_device", {}).get("rows", [])
+        if r["values"].get("Size", {}).get("value", "") not in ("", "Not Installed")]
+bad = [m["Device Locator"]["value"] for m in mods if not line("memory", m["Device Locator"]["value"].strip())]
+check("report-summary-modules (%d)" % len(mods), not bad, "no line for %r" % bad)
 drives = d["classes"]["disk"]["lists"]["drives"]["rows"]
 bad = []
 for row in drives:
@@ -173,8 +229,9 @@ else
 fi
 
 # A report written by this program before its document model changed (a full run of format 2,
-# kept in tests/fixtures/report) compares with one written now: the same members and items on
-# both sides, and a ratio for every benchmark that ran in both.
+# kept in tests/fixtures/report) compares with one written now: every member and item of it is
+# still there, the only ones added are the processor and Windows items of today, and there is a
+# ratio for every benchmark that ran in both.
 fixture="$FND_ROOT/tests/fixtures/report/format2-full.json"
 run "$tmp/f" --compare "$(winpath "$fixture")" "$(winpath "$tmp/a/report.json")" --out "$(winpath "$tmp/f")"
 if [ "$(cat "$tmp/f/rc")" != 0 ]; then
@@ -184,8 +241,18 @@ else
 import re, sys
 text = open(sys.argv[1], encoding="utf-8", errors="replace").read()
 # Members and items (keys without a list row) present on one side only.
-odd = [l.strip() for l in text.splitlines()
-       if re.match(r"^  [A-Za-z]+\.[^\[]*: (added: |removed \(was )", l)]
+today = ["cpu.CpuInfo(\"%s\")" % n for n in ["Brand", "Family", "Model", "Stepping", "Cores", "Threads", "CacheL1Data",
+                                            "CacheL1Code", "CacheL2", "CacheL3", "Hypervisor", "Features"]]
+today += ["sys.WindowsVersion(\"%s\")" % n for n in ["ProductName", "EditionID", "DisplayVersion", "CurrentBuild", "UBR",
+                                                    "TrueNumber", "Architecture", "ModernName"]]
+odd, added = [], set()
+for l in text.splitlines():
+    m = re.match(r"^  ([A-Za-z]+\.[^\[]*): (added: |removed \(was )", l)
+    if not m: continue
+    if m.group(2) == "added: " and m.group(1) in today: added.add(m.group(1))
+    else: odd.append(l.strip())
+if not odd and added != set(today):
+    odd = ["not added: " + k for k in today if k not in added]
 bench = text.split("Benchmarks (ratio new / old)", 1)[-1]
 rows = [l for l in bench.splitlines() if re.match(r"^  [A-Za-z]+\.", l)]
 if odd:

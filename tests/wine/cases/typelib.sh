@@ -5,7 +5,7 @@
 # the whole listing in its order.
 source "$(dirname "$0")/../lib.sh"
 need_bin typelib tlbcheck.exe
-expected=$FND_ROOT/tests/wine/typelib/expected.txt
+expected=${FND_TYPELIB_EXPECTED:-$FND_ROOT/tests/wine/typelib/expected.txt}
 out=$FND_WINE_TMP/typelib.txt
 
 wine_run "$FND_BIN/tlbcheck.exe" "$FND_WINBIN\\Fennodyne.dll" >"$out" 2>/dev/null

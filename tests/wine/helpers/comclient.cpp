@@ -331,7 +331,9 @@ HRESULT CallGatedMember(IUnknown* site, std::string& which, bool& outUntouched) 
 int main(int argc, char** argv) {
     using namespace client;
     if (argc < 2) {
-        std::fprintf(stderr, "usage: comclient.exe core|registered|unregistered|consent|brand <n>|enable3|site\n");
+        std::fprintf(stderr,
+                     "usage: comclient.exe core|registered|unregistered [--other-platform-stays]|consent|brand <n>|"
+                     "enable3|site\n");
         return 2;
     }
     std::string part = argv[1];
@@ -341,7 +343,7 @@ int main(int argc, char** argv) {
     } else if (part == "registered") {
         RunRegistry(true);
     } else if (part == "unregistered") {
-        RunRegistry(false);
+        RunRegistry(false, argc > 2 && std::strcmp(argv[2], "--other-platform-stays") == 0);
     } else if (part == "consent") {
         RunConsent();
     } else if (part == "brand" && argc > 2) {

@@ -134,7 +134,7 @@ void DeleteBrowserSite(BrowserSite* site);
 // --- subcommands -------------------------------------------------------------------------
 
 void RunCore();
-void RunRegistry(bool registered);
+void RunRegistry(bool registered, bool otherPlatformStays = false);
 void RunConsent();
 void RunBrand(int brand);
 void RunEnable3();

@@ -119,7 +119,8 @@ public:
 STDMETHODIMP Browser::get_LocationURL(BSTR* location) {
     if (!location) return E_POINTER;
     if (failUrl) return E_FAIL;
-    *location = SysAllocString(url.c_str());
+    // The whole text, a NUL inside it too, as a browser's string of that length.
+    *location = SysAllocStringLen(url.data(), static_cast<UINT>(url.size()));
     return S_OK;
 }
 
@@ -180,6 +181,24 @@ const std::wstring kHost2 = []() {
 }();
 
 std::string NarrowW(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+// For test names: characters outside ASCII as \uXXXX, a NUL as \0, a long text shortened.
+std::string ShownW(const std::wstring& w) {
+    std::string out;
+    for (wchar_t c : w) {
+        if (c == 0) out += "\\0";
+        else if (c < 0x80) out += static_cast<char>(c);
+        else out += Format("\\u%04X", static_cast<unsigned>(c));
+    }
+    if (out.size() > 120) out = out.substr(0, 100) + Format("...(%u characters)", static_cast<unsigned>(w.size()));
+    return out;
+}
+
+std::wstring UpperW(std::wstring s) {
+    for (wchar_t& c : s)
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    return s;
+}
 
 Isys* NewSys() {
     Isys* sys = nullptr;
@@ -438,23 +457,59 @@ void RunSite() {
         DeleteBrowserSite(site);
     }
 
-    // The site lock: pages of other hosts are refused without a prompt.
-    const std::wstring refused[] = {L"http://attacker.example/", L"https://attacker.example/",
-                                    L"http://" + kHost1 + L".attacker.example/", L"file:///C:/page.htm"};
+    // The site lock: pages of other hosts are refused without a prompt, and so is every address
+    // whose text could read as an allowed host once converted or cut: a letter without an ANSI
+    // form after the allowed name, a fullwidth solidus (best-fit "/"), a NUL after the allowed
+    // host, a URL longer than a page URL whose first 2083 characters are the allowed host and a
+    // long port, and a page that calls itself LOCAL.
+    const std::wstring longPort =
+        L"http://" + kHost1 + L":" + std::wstring(2083 - 8 - kHost1.size(), L'8') + L"@attacker.example/";
+    const std::wstring refused[] = {L"http://attacker.example/",
+                                    L"https://attacker.example/",
+                                    L"http://" + kHost1 + L".attacker.example/",
+                                    L"file:///C:/page.htm",
+                                    L"http://" + kHost1 + L"\x0430.attacker.example/",
+                                    L"http://" + kHost1 + L"\xFF0F@attacker.example/",
+                                    L"http://" + kHost1 + std::wstring(1, L'\0') + L".attacker.example/",
+                                    L"http://" + kHost1 + std::wstring(1, L'\0'),
+                                    longPort,
+                                    L"LOCAL"};
     {
         NoPromptWatch watch;
-        watch.Start(2500);
+        watch.Start(4000);
         for (const std::wstring& page : refused) {
-            const std::string n = "sitelock-refused '" + NarrowW(page) + "'";
+            const std::string n = "sitelock-refused '" + ShownW(page) + "'";
             BrowserSite* site = NewBrowserSite(page);
             ex->SetSite(SiteUnknown(site));
             ExpectEnable(n + " enable", sys, 0);
             ExpectEnable2(n + " enable2", sys, 1, 0);
             ExpectGated(n + " gated", SiteUnknown(site), E_FAIL);
+            LONG allowed = 77;
+            HRESULT hr = ex->SiteAllowed(&allowed);
+            Report(n + " siteallowed", hr == S_OK && allowed == 0, Format("%s %ld", Hex(hr).c_str(), allowed));
             ex->SetSite(nullptr);
+            Report(n + " released", SiteRefs(site) == 0 && BrowserRefs(site) == 0,
+                   Format("site refs %ld, browser refs %ld", SiteRefs(site), BrowserRefs(site)));
             DeleteBrowserSite(site);
         }
         watch.Check("sitelock-refused-no-prompt");
+    }
+    // The allowed hosts in any letter case, over https, with a port and a path reach the prompt
+    // (answered Cancel: nothing opens).
+    const std::wstring allowedPages[] = {L"http://" + UpperW(kHost1) + L"/",
+                                         L"https://" + kHost2 + L"/report.htm",
+                                         L"http://" + kHost1 + L":8080/",
+                                         L"http://labs." + kHost2 + L"/a/b/page.htm?run=1#top"};
+    for (const std::wstring& page : allowedPages) {
+        const std::string n = "sitelock-allowed '" + ShownW(page) + "'";
+        BrowserSite* site = NewBrowserSite(page);
+        ex->SetSite(SiteUnknown(site));
+        Answerer a;
+        a.Start(kDefaultCaption, "CANCEL", 10000);
+        ExpectEnable(n + " enable", sys, 0);
+        ExpectPrompt(n, a, kDefaultText);
+        ex->SetSite(nullptr);
+        DeleteBrowserSite(site);
     }
     {
         // An allowed host over https reaches the prompt (answered Cancel: nothing opens) ...

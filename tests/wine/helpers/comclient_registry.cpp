@@ -63,14 +63,28 @@ std::string PlainPath(std::string path) {
 
 }  // namespace
 
-void RunRegistry(bool registered) {
+void RunRegistry(bool registered, bool otherPlatformStays) {
     const std::string libid = GuidText(LIBID_FENNODYNELib);
+    // The type library's file entry of this program's platform, and of the other one.
+#if defined(_WIN64)
+    const std::string platform = "win64", otherPlatform = "win32";
+#else
+    const std::string platform = "win32", otherPlatform = "win64";
+#endif
     const std::string module = DllPath();
     for (const ClassInfo& c : kClasses) {
         const std::string progid = std::string("Fennodyne.") + c.name;
         const std::string versioned = progid + ".1";
         const std::string clsid = "CLSID\\" + GuidText(*c.clsid);
         const std::string n = std::string("registry-") + c.name;
+        if (!registered && otherPlatformStays) {
+            // This view's class key is gone; the ProgID keys, one for both views, stay and
+            // still name the class for the other build.
+            ExpectKey(n + "-removed " + clsid, clsid, false);
+            ExpectString(n + "-kept-progid-clsid", progid + "\\CLSID", nullptr, GuidText(*c.clsid));
+            ExpectString(n + "-kept-versioned-progid-clsid", versioned + "\\CLSID", nullptr, GuidText(*c.clsid));
+            continue;
+        }
         if (!registered) {
             // Every key of the class is gone.
             const std::string keys[] = {versioned, progid, clsid};
@@ -109,11 +123,13 @@ void RunRegistry(bool registered) {
         Report("typelib-path", hr == S_OK && Lower(found) == Lower(module),
                Format("%s '%s', expected '%s'", Hex(hr).c_str(), found.c_str(), module.c_str()));
         SysFreeString(path);
-        // The library's own keys: the module as its 32-bit file, its folder as help folder.
+        // The library's own keys: the module as the file of its platform (win32 or win64), its
+        // folder as help folder (a key both platforms share: the last registration's).
         const std::string version = "TypeLib\\" + libid + "\\1.0";
-        Value file = ReadValue(version + "\\0\\win32", nullptr);
-        Report("typelib-win32-path", Lower(PlainPath(file.text)) == Lower(module),
-               Format("HKCR\\%s\\0\\win32 '%s' (error %ld)", version.c_str(), file.text.c_str(), file.status));
+        Value file = ReadValue(version + "\\0\\" + platform, nullptr);
+        Report("typelib-" + platform + "-path", Lower(PlainPath(file.text)) == Lower(module),
+               Format("HKCR\\%s\\0\\%s '%s' (error %ld)", version.c_str(), platform.c_str(), file.text.c_str(),
+                      file.status));
         Value help = ReadValue(version + "\\HELPDIR", nullptr);
         std::string folder = module.substr(0, module.rfind('\\'));
         std::string helpDir = PlainPath(help.text);
@@ -129,6 +145,12 @@ void RunRegistry(bool registered) {
                 lib->ReleaseTLibAttr(attr);
             }
         }
+    } else if (otherPlatformStays) {
+        // The other platform's build is still registered: only this platform's file entry
+        // goes (LoadRegTypeLib may then find the other one, as Windows lets it).
+        const std::string lcid = "TypeLib\\" + libid + "\\1.0\\0\\";
+        ExpectKey("typelib-" + platform + "-removed", lcid + platform, false);
+        ExpectKey("typelib-" + otherPlatform + "-kept", lcid + otherPlatform, true);
     } else {
         Report("typelib-unregistered", FAILED(hr), "LoadRegTypeLib still finds it: " + Hex(hr));
         ExpectKey("typelib-key-removed", "TypeLib\\" + libid + "\\1.0", false);

@@ -112,6 +112,8 @@ struct Sample {
     SIZE_T privateBytes;
 };
 
+}  // namespace
+
 // Handles open in the process, counted by asking for each possible handle value's flags (the
 // count the process information class gives is not kept by Wine).
 DWORD CountHandles() {
@@ -125,6 +127,18 @@ DWORD CountHandles() {
     }
     return open;
 }
+
+SIZE_T PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters))
+        return 0;
+    // Wine fills the page-file usage (the process's anonymous memory) and leaves the private
+    // usage at 0.
+    return counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
+}
+
+namespace {
 
 // GDI objects of the process. Where GetGuiResources does not count them, the process's GDI
 // handle table (the PEB's GdiSharedHandleTable, 24-byte entries under Wine) is read: every
@@ -141,8 +155,13 @@ static_assert(sizeof(GdiEntry) == 24, "GDI handle table entry");
 
 DWORD CountGdiObjects() {
     if (DWORD reported = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) return reported;
+#if defined(__x86_64__)
+    const unsigned char* peb = reinterpret_cast<const unsigned char*>(__readgsqword(0x60));
+    const GdiEntry* table = *reinterpret_cast<GdiEntry* const*>(peb + 0xF8);
+#else
     const unsigned char* peb = reinterpret_cast<const unsigned char*>(__readfsdword(0x30));
     const GdiEntry* table = *reinterpret_cast<GdiEntry* const*>(peb + 0x94);
+#endif
     if (!table) return 0;
     DWORD objects = 0;
     for (unsigned i = 0; i < 0x10000; ++i) objects += table[i].type != 0;
@@ -154,13 +173,7 @@ Sample Take(int cycles) {
     s.handles = CountHandles();
     s.gdi = CountGdiObjects();
     s.user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-    PROCESS_MEMORY_COUNTERS_EX counters{};
-    counters.cb = sizeof counters;
-    if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters)) {
-        // Wine fills the page-file usage (the process's anonymous memory) and leaves the
-        // private usage at 0.
-        s.privateBytes = counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
-    }
+    s.privateBytes = PrivateBytes();
     return s;
 }
 

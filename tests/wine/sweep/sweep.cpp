@@ -214,7 +214,7 @@ void RunCalls(bool isolated) {
 int main(int argc, char** argv) {
     using namespace sweep;
     if (argc < 2) {
-        std::fprintf(stderr, "usage: sweep.exe calls [--isolated] | refused | sitelock | soak [cycles [classes]]\n");
+        std::fprintf(stderr, "usage: sweep.exe calls [--isolated] | refused | sitelock | soak [cycles [classes]] | apartments [seconds]\n");
         return 2;
     }
     const std::string part = argv[1];
@@ -226,6 +226,8 @@ int main(int argc, char** argv) {
         RunRefused();
     } else if (part == "sitelock") {
         RunSiteLock();
+    } else if (part == "apartments") {
+        RunApartments(argc > 2 ? std::atoi(argv[2]) : 3);
     } else if (part == "soak") {
         RunSoak(argc > 2 ? std::atoi(argv[2]) : 10000, argc > 3 ? argv[3] : "");
     } else {

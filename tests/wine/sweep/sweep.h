@@ -84,11 +84,18 @@ std::string HrName(HRESULT hr);
 // HRESULT, or for DISP_E_EXCEPTION the member's own failure code behind it.
 HRESULT InvokeMember(IDispatch* object, const Member& m, const std::vector<std::string>& specs, HRESULT* answer);
 
+// Handles open in the process and its private bytes, as Wine 8 lets them be counted.
+DWORD CountHandles();
+SIZE_T PrivateBytes();
+
 // The parts of sweep.exe.
 void RunCalls(bool isolated);
 void RunRefused();
 void RunSiteLock();
 // `only`: the classes to soak, separated by commas (empty: all eight).
 void RunSoak(int cycles, const std::string& only);
+// 16 apartments at once over the eight classes: first use behind a start line, then
+// `seconds` of cheap calls.
+void RunApartments(int seconds);
 
 }  // namespace sweep

@@ -7,6 +7,7 @@ add_executable(sweep
   ${FND_SWEEP_DIR}/sweep_members.cpp
   ${FND_SWEEP_DIR}/sweep_consent.cpp
   ${FND_SWEEP_DIR}/soak.cpp
+  ${FND_SWEEP_DIR}/apartments.cpp
   ${FND_SWEEP_DIR}/comclient_shared.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../helpers/comclient_core.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../helpers/comclient_registry.cpp
