@@ -2,15 +2,6 @@
 enable_testing()
 find_package(GTest REQUIRED)
 
-# The simulated machine (src/sim): every area of the seam in memory. The tests build machines
-# with it by hand; a capture replays through it.
-file(GLOB_RECURSE FND_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/sim/*.cpp)
-# The core's locks are part of every build of it: here the simulated machine's.
-list(FILTER FND_SIM_SOURCES EXCLUDE REGEX "/fake_critical_section\\.cpp$")
-target_sources(fndcore PRIVATE ${CMAKE_SOURCE_DIR}/src/sim/fake_critical_section.cpp)
-add_library(fndsim STATIC ${FND_SIM_SOURCES})
-target_link_libraries(fndsim PUBLIC fndcore)
-
 # The report program's document, its jobs (summary, findings, comparison) and its writers are
 # portable and tested here too.
 include(${CMAKE_SOURCE_DIR}/tools/fndreport/sources.cmake)
@@ -20,7 +11,7 @@ target_include_directories(fndreport_portable SYSTEM PUBLIC ${FND_NLOHMANN_INCLU
 
 file(GLOB_RECURSE FND_UNIT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
 add_executable(fnd_unit_tests ${FND_UNIT_SOURCES})
-target_link_libraries(fnd_unit_tests PRIVATE fndsim fndreport_portable GTest::gtest GTest::gtest_main)
+target_link_libraries(fnd_unit_tests PRIVATE fndsim fndreplay_gather fndreport_portable GTest::gtest GTest::gtest_main)
 target_include_directories(fnd_unit_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_compile_definitions(fnd_unit_tests PRIVATE
   FND_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

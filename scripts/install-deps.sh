@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(
   # host build and tests
   cmake make g++ googletest libgtest-dev libbenchmark-dev python3
-  # the report program's document model, header-only (the Win32 build uses it too)
+  # the report program's document model, header-only (the Win32 build uses it too), and the
+  # report of the native replay
   nlohmann-json3-dev
   # fuzz targets: clang with its fuzzer and sanitizer runtimes
   clang libclang-rt-14-dev

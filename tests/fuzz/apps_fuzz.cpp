@@ -3,7 +3,7 @@
 // a quoted path taken alone, the text cut after the first ".exe" and a space. Whatever the
 // line, the entry added is a file that opens, its path within the table's room and without the
 // quotes, and the same line added again is the same entry with both flags.
-// fuzz-sources: src/sys/app_inventory.cpp src/sys/version_info.cpp src/sys/name_list.cpp src/frame/*.cpp src/smbios/*.cpp src/sim/*.cpp
+// fuzz-sources: src/sys/app_inventory.cpp src/sys/version_info.cpp src/sys/name_list.cpp src/frame/*.cpp src/smbios/*.cpp src/sim/*.cpp src/capture/*.cpp
 // fuzz-options: -max_len=600 -detect_leaks=0
 #include <cstddef>
 #include <cstdint>

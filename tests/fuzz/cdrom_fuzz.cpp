@@ -3,7 +3,7 @@
 // storage device descriptor and pass-through answer it gives through a CD-ROM interface. The
 // input is one flag byte, 96 bytes of INQUIRY data, then the answer bytes. Whatever a drive
 // answers, the model and revision stay terminated inside their fields.
-// fuzz-sources: src/cdrom/*.cpp src/frame/*.cpp src/smbios/*.cpp src/sim/*.cpp
+// fuzz-sources: src/cdrom/*.cpp src/frame/*.cpp src/smbios/*.cpp src/sim/*.cpp src/capture/*.cpp
 // fuzz-options: -max_len=1024 -detect_leaks=0
 #include <cstddef>
 #include <cstdint>

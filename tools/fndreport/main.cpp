@@ -30,6 +30,7 @@
 
 #include "analysis.h"
 #include "automation.h"
+#include "capture.h"
 #include "files.h"
 #include "options.h"
 #include "profile.h"
@@ -230,6 +231,9 @@ int Main(int argc, char** argv) {
         return 2;
     }
     setvbuf(stderr, nullptr, _IONBF, 0);
+    // --capture: the component records from its first object and writes the file when it is
+    // unloaded; the report is added to it then (capture.cpp).
+    if (!report.options.capture.empty()) SetEnvironmentVariableA("FND_CAPTURE", report.options.capture.c_str());
     auto progress = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
 
     HRESULT hr = CoInitialize(nullptr);
@@ -317,6 +321,7 @@ int Main(int argc, char** argv) {
     ProfilePhase("closing");
     CoUninitialize();
     if (library) FreeLibrary(library);
+    if (!report.options.capture.empty() && !AddToCapture(report.options.capture, JsonReport(report.doc))) rc = 1;
     ProfileEnd();
     return rc;
 }

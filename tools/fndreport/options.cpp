@@ -11,7 +11,7 @@ namespace fndreport {
 std::string UsageText() {
     return "usage: fndreport [--yes] [--quick] [--only CLASS,...] [--drive D:\\] [--upload]\n"
            "                 [--ping HOST] [--baseline OLD.json] [--out DIR]\n"
-           "                 [--send URL --token TOKEN]\n"
+           "                 [--send URL --token TOKEN] [--capture FILE]\n"
            "       fndreport --compare OLD.json NEW.json [--out DIR]\n"
            "\n"
            "Gathers what the Fennodyne component knows about this PC and writes report.txt\n"
@@ -34,6 +34,8 @@ std::string UsageText() {
            "                 after the report is written, post report.json to the fleet\n"
            "                 server at URL with TOKEN (nothing is sent otherwise); the local\n"
            "                 report stays whatever the server answers\n"
+           "  --capture FILE also write FILE, a capture of what this PC's Windows answered\n"
+           "                 the component, which fndreplay replays on any machine\n"
            "  --compare OLD.json NEW.json\n"
            "                 compare two reports of this PC (hardware, software, settings and\n"
            "                 benchmarks as ratios new / old) into compare.txt and compare.html;\n"
@@ -115,6 +117,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!needValue() || value.empty()) return bad("--ping needs a host name or address");
             if (value.size() > 255) return bad("--ping: a host name has at most 255 characters");
             o.ping = value;
+        } else if (arg == "--capture") {
+            if (!needValue() || value.empty()) return bad("--capture needs the file to write");
+            o.capture = value;
         } else if (arg == "--baseline") {
             if (!needValue() || value.empty()) return bad("--baseline needs an earlier report.json");
             o.baseline = value;
@@ -132,7 +137,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         }
     }
     if (!o.compare.empty() && (o.yes || o.quick || !o.only.empty() || !o.drive.empty() || o.upload ||
-                               !o.ping.empty() || !o.baseline.empty() || !o.send.empty() || !o.token.empty())) {
+                               !o.ping.empty() || !o.baseline.empty() || !o.send.empty() || !o.token.empty() ||
+                               !o.capture.empty())) {
         return bad("--compare gathers nothing: it goes only with --out");
     }
     if (o.send.empty() != o.token.empty()) return bad("--send and --token go together");

@@ -18,6 +18,7 @@ struct Options {
     std::string out;                   // folder of the outputs; empty: the current one
     std::string baseline;              // --baseline OLD.json: an earlier report of this PC
     std::vector<std::string> compare;  // --compare OLD.json NEW.json: compare, gather nothing
+    std::string capture;               // --capture FILE: also write what the Windows operations answered
     std::string send;                  // --send URL: post report.json to a fleet server afterwards
     std::string token;                 // --token TOKEN: the fleet server's token for --send
 };

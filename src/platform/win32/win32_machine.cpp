@@ -76,9 +76,17 @@ Machine Wire() {
 
 }  // namespace
 
-Machine& Win32Machine() {
+Machine& Win32RealMachine() {
     static Machine machine = Wire();
     return machine;
+}
+
+Machine& Win32Machine() {
+    static Machine* const machine = [] {
+        Machine* capturing = CapturingMachine();
+        return capturing ? capturing : &Win32RealMachine();
+    }();
+    return *machine;
 }
 
 }  // namespace fnd::platform
