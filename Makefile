@@ -17,11 +17,15 @@ host: deps
 	@cmake -S . -B $(HOST_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(HOST_DIR) -j $(JOBS)
 
+# The product lands in build/win32/bin, the test programs in build/win32/test-bin; a copy of a
+# test program left in bin by an older build is removed (fndreport.exe would load a stand-in).
 win32: deps
 	@cmake -S . -B $(WIN32_DIR) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(WIN32_DIR) -j $(JOBS)
+	@for f in $(WIN32_DIR)/test-bin/*; do rm -f "$(WIN32_DIR)/bin/$${f##*/}"; done
 
-# The same component, programs and test helpers for 64-bit Windows hosts, in build/win64/bin.
+# The same component and programs for 64-bit Windows hosts in build/win64/bin, their test
+# programs in build/win64/test-bin.
 win64: deps
 	@cmake -S . -B $(WIN64_DIR) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/x86_64-w64-mingw32.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(WIN64_DIR) -j $(JOBS)

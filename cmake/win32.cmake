@@ -1,5 +1,7 @@
-# Windows builds, 32-bit (i686) and 64-bit (x86-64) from the same sources: Fennodyne.dll, its
-# programs and the Wine test helpers, all in bin/.
+# Windows builds, 32-bit (i686) and 64-bit (x86-64) from the same sources: the product
+# (Fennodyne.dll, fndbios.exe, fndreport.exe) in bin/, and nothing else there; the Wine test bed's
+# clients, doubles and stand-ins for system libraries and the benchmark clients in test-bin/, from
+# where the tests install what they need.
 enable_language(RC)
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(FND_WIN_ARCH x64)
@@ -60,8 +62,15 @@ include(${CMAKE_SOURCE_DIR}/cmake/delay_load.cmake)
 fnd_delay_load(Fennodyne wininet wsock32 winmm)
 
 # The Win32 code generator must not see the host's test sources: each program folder adds itself.
+file(GLOB FND_WIN32_PROGRAMS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/*/win32.cmake)
+foreach(extra ${FND_WIN32_PROGRAMS})
+  include(${extra})
+endforeach()
+# Everything after this line is for the tests and benchmarks only.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-bin)
 file(GLOB FND_WIN32_EXTRAS CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/tools/*/win32.cmake ${CMAKE_SOURCE_DIR}/tests/*/win32.cmake ${CMAKE_SOURCE_DIR}/bench/win32.cmake)
+  ${CMAKE_SOURCE_DIR}/tests/*/win32.cmake ${CMAKE_SOURCE_DIR}/bench/win32.cmake)
 foreach(extra ${FND_WIN32_EXTRAS})
   include(${extra})
 endforeach()

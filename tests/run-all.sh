@@ -4,7 +4,12 @@
 #   tests/run-all.sh native     native unit tests (and fuzz runs)
 #   tests/run-all.sh wine       Wine tests (the 32-bit prefix, then the 64-bit group)
 #   tests/run-all.sh wine64     the 64-bit group only
-# A suite script reports by writing "PASSED FAILED" into $FND_RESULTS/<suite>.
+#
+# A suite script reports by writing one line "PASSED FAILED SKIPPED" into $FND_RESULTS/<suite>
+# and, for every test it did not run, one line "<test>: <reason>" into $FND_RESULTS/<suite>.skips.
+# The closing lines are one line per skip with its reason, then
+#   total: N passed, N failed, N skipped
+# A skip is never a pass; the run exits non-zero when anything failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -19,32 +24,27 @@ status=0
 run_suite() {  # name script
   local name=$1 script=$2
   echo "=== $name"
-  if ! bash "$script"; then status=1; fi
+  # shellcheck disable=SC2086  # the script and its arguments
+  if ! bash $script; then status=1; fi
   if [ ! -s "$FND_RESULTS/$name" ]; then
     echo "$name: the suite reported no result"
-    echo "0 1" >"$FND_RESULTS/$name"
+    echo "0 1 0" >"$FND_RESULTS/$name"
     status=1
   fi
 }
 
 if [ "$want" = all ] || [ "$want" = native ]; then
   run_suite native tests/run-native.sh
+  run_suite runners-native "tests/runners/run.sh native"
   for f in tests/fuzz/run.sh; do [ -f "$f" ] && run_suite fuzz "$f"; done
 fi
 if [ "$want" = all ] || [ "$want" = wine ]; then
+  run_suite runners-wine "tests/runners/run.sh wine"
   run_suite wine tests/wine/run.sh
 fi
 if [ "$want" = all ] || [ "$want" = wine ] || [ "$want" = wine64 ]; then
   FND_WINE_ARCH=x64 run_suite wine64 tests/wine/run.sh
 fi
 
-passed=0; failed=0
-echo "=== summary"
-for f in "$FND_RESULTS"/*; do
-  read -r p q <"$f"
-  printf '%-8s %5d passed, %d failed\n' "$(basename "$f")" "$p" "$q"
-  passed=$((passed + p)); failed=$((failed + q))
-done
-[ "$failed" -eq 0 ] || status=1
-echo "total: $passed passed, $failed failed"
+bash tests/summary.sh "$FND_RESULTS" || status=1
 exit $status

@@ -18,9 +18,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 runs=${1:-8}
 source "$FND_ROOT/tests/wine/prefix.sh"
 bin="$FND_ROOT/$FND_BUILD/win32/bin"
+testbin="${FND_BENCH_TESTBIN:-$(dirname "$bin")/test-bin}"  # the benchmark clients
 native="$FND_ROOT/$FND_BUILD/host/fnd_cpu_native"
 native32="$FND_ROOT/$FND_BUILD/host/fnd_dhrystone32"  # only with g++-multilib
-for f in "$bin/Fennodyne.dll" "$bin/cpuclient.exe" "$native"; do
+for f in "$bin/Fennodyne.dll" "$testbin/cpuclient.exe" "$native"; do
   [ -e "$f" ] || { echo "missing $f (make host win32)"; exit 1; }
 done
 mkdir -p "$FND_ROOT/$FND_BUILD/wine/tmp"
@@ -39,7 +40,7 @@ native_scores="" native32_scores="" wine_scores="" plain_scores=""
 for ((i = 0; i < runs; i++)); do
   native_scores+=" $(value "$("$native" dhrystone)" IntSpeed.native)"
   [ -x "$native32" ] && native32_scores+=" $(value "$("$native32")" IntSpeed.native)"
-  out=$(wine "$bin/cpuclient.exe" "$dll" IntSpeed IntSpeed.plain </dev/null 2>/dev/null | tr -d '\r')
+  out=$(wine "$testbin/cpuclient.exe" "$dll" IntSpeed IntSpeed.plain </dev/null 2>/dev/null | tr -d '\r')
   wine_scores+=" $(value "$out" IntSpeed)"
   plain_scores+=" $(value "$out" IntSpeed.plain)"
 done
@@ -65,12 +66,12 @@ src="kernel calibration"
 [ -n "$tsc" ] || { tsc=$(value "$host" tsc.measured); src="measured natively"; }
 members=()
 for ((i = 0; i < clock_runs; i++)); do members+=(TestClockFrequency); done
-out=$(wine "$bin/cpuclient.exe" "$dll" ClockFrequency "${members[@]}" </dev/null 2>/dev/null | tr -d '\r')
+out=$(wine "$testbin/cpuclient.exe" "$dll" ClockFrequency "${members[@]}" </dev/null 2>/dev/null | tr -d '\r')
 printf '  host TSC (%s): %s MHz   ClockFrequency: %s MHz\n' "$src" "$tsc" "$(value "$out" ClockFrequency)"
 grep '^TestClockFrequency=' <<<"$out" | sed 's/.*=//' | awk -v t="$tsc" '
   { d = ($1 - t) / t * 100; s += d; a = d < 0 ? -d : d; if (a > m) m = a
     printf "  run %d: %5d MHz  deviation %+.3f %%\n", NR, $1, d }
   END { if (NR) printf "  mean deviation %+.3f %%, largest %.3f %%\n", s / NR, m }'
-out=$(wine "$bin/cpuclient.exe" "$dll" divide.cycles </dev/null 2>/dev/null | tr -d '\r')
+out=$(wine "$testbin/cpuclient.exe" "$dll" divide.cycles </dev/null 2>/dev/null | tr -d '\r')
 printf '  divide loop: %s counter cycles per 32-bit DIV here (the class table assumes 13 to 41)\n' \
   "$(value "$out" divide.cycles)"

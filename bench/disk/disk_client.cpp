@@ -29,11 +29,11 @@ using fnd::client::Wide;
 
 // volatile:subkey;name;value
 void WriteVolatile(const std::string& step) {
-    const std::string spec = step.substr(9);
-    const std::size_t first = spec.find(';'), second = spec.find(';', first + 1);
+    const std::string form = step.substr(9);
+    const std::size_t first = form.find(';'), second = form.find(';', first + 1);
     if (first == std::string::npos || second == std::string::npos) return PrintFailure(step, E_INVALIDARG);
-    const std::string subkey = spec.substr(0, first), name = spec.substr(first + 1, second - first - 1);
-    const std::string text = spec.substr(second + 1);
+    const std::string subkey = form.substr(0, first), name = form.substr(first + 1, second - first - 1);
+    const std::string text = form.substr(second + 1);
     HKEY key = HKEY_LOCAL_MACHINE;
     std::size_t start = 0;
     LONG status = ERROR_SUCCESS;

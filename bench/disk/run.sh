@@ -11,7 +11,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 : "${FND_BUILD:=build}"
 rounds=${1:-3}
 bin="${FND_BENCH_BIN:-$FND_ROOT/$FND_BUILD/win32/bin}"
-client="$bin/diskclient.exe"
+testbin="${FND_BENCH_TESTBIN:-$(dirname "$bin")/test-bin}"  # the benchmark clients
+client="$testbin/diskclient.exe"
 for f in "$client" "$bin/Fennodyne.dll"; do
   [ -f "$f" ] || { echo "missing $f (make win32)"; exit 1; }
 done

@@ -13,7 +13,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 rounds=${1:-3}
 native="${FND_BENCH_HOST:-$FND_ROOT/$FND_BUILD/host}/fnd_memspeed_reference"
 bin="${FND_BENCH_BIN:-$FND_ROOT/$FND_BUILD/win32/bin}"
-client="$bin/memclient.exe"
+testbin="${FND_BENCH_TESTBIN:-$(dirname "$bin")/test-bin}"  # the benchmark clients
+client="$testbin/memclient.exe"
 for f in "$native" "$client" "$bin/Fennodyne.dll"; do
   [ -f "$f" ] || { echo "missing $f (make host win32)"; exit 1; }
 done

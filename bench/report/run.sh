@@ -11,7 +11,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 : "${FND_BUILD:=build}"
 runs=${1:-3}
 bin="$FND_ROOT/$FND_BUILD/win32/bin"
-for f in "$bin/Fennodyne.dll" "$bin/fndreport.exe" "$bin/fndbare.exe"; do
+testbin="${FND_BENCH_TESTBIN:-$(dirname "$bin")/test-bin}"  # the benchmark clients
+for f in "$bin/Fennodyne.dll" "$bin/fndreport.exe" "$testbin/fndbare.exe"; do
   [ -f "$f" ] || { echo "missing $f (make win32)"; exit 1; }
 done
 # shellcheck source=../../tests/wine/prefix.sh
@@ -34,10 +35,10 @@ seconds() {  # command... : wall time in seconds of one run
 }
 best() { tr ' ' '\n' | grep . | sort -g | head -1; }
 
-wine "$bin/fndbare.exe" </dev/null >/dev/null 2>&1  # the first start warms the server
+wine "$testbin/fndbare.exe" </dev/null >/dev/null 2>&1  # the first start warms the server
 bare="" quick=""
 for _ in $(seq "$runs"); do
-  bare="$bare $(seconds wine "$bin/fndbare.exe")"
+  bare="$bare $(seconds wine "$testbin/fndbare.exe")"
   quick="$quick $(cd "$out" && seconds wine "$bin/fndreport.exe" --yes --quick --out "$(fnd_winpath "$out")")"
 done
 b=$(best <<<"$bare")

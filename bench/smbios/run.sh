@@ -17,7 +17,8 @@ else
 fi
 
 bin="$FND_ROOT/$FND_BUILD/win32/bin"
-[ -f "$bin/smbiosclient.exe" ] || { echo "wine: $bin/smbiosclient.exe is missing (make win32)"; exit 0; }
+testbin="${FND_BENCH_TESTBIN:-$(dirname "$bin")/test-bin}"  # the benchmark clients
+[ -f "$testbin/smbiosclient.exe" ] || { echo "wine: $testbin/smbiosclient.exe is missing (make win32)"; exit 0; }
 source "$FND_ROOT/tests/wine/prefix.sh"
 fnd_prefix_ready || { echo "wine: no prefix"; exit 0; }
 wineserver -p 2>/dev/null
@@ -26,7 +27,7 @@ cp "$bin/fndbios.exe" "$WINEPREFIX/drive_c/windows/system32/fndbios.exe"
 dll="$(fnd_winpath "$bin/Fennodyne.dll")"
 echo "wine: first SMBIOSstring of a process (acquisition included) and a bare process start, microseconds"
 for i in $(seq "$runs"); do
-  wine "$bin/smbiosclient.exe" "$dll" first.us spawn.us </dev/null 2>/dev/null | tr -d '\r' | tr '\n' ' '
+  wine "$testbin/smbiosclient.exe" "$dll" first.us spawn.us </dev/null 2>/dev/null | tr -d '\r' | tr '\n' ' '
   echo
 done
 wineserver -k 2>/dev/null

@@ -14,7 +14,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 : "${FND_BUILD:=build}"
 rounds=${1:-3}
 bin="${FND_BENCH_BIN:-$FND_ROOT/$FND_BUILD/win32/bin}"
-for f in "$bin/videobench.exe" "$bin/videoclient.exe" "$bin/Fennodyne.dll"; do
+testbin="${FND_BENCH_TESTBIN:-$(dirname "$bin")/test-bin}"  # the benchmark clients
+for f in "$testbin/videobench.exe" "$testbin/videoclient.exe" "$bin/Fennodyne.dll"; do
   [ -f "$f" ] || { echo "missing $f (make win32)"; exit 1; }
 done
 # shellcheck source=../../tests/wine/prefix.sh
@@ -26,7 +27,7 @@ trap 'wineserver -k >/dev/null 2>&1' EXIT
 winbin=$(fnd_winpath "$bin")
 wine regsvr32 /s "$winbin\\Fennodyne.dll" </dev/null >/dev/null 2>&1 || { echo "regsvr32 failed"; exit 1; }
 
-out=$(timeout -k 5 600 wine "$bin/videobench.exe" "$rounds" </dev/null 2>/dev/null | tr -d '\r')
+out=$(timeout -k 5 600 wine "$testbin/videobench.exe" "$rounds" </dev/null 2>/dev/null | tr -d '\r')
 best() {  # name: the largest value of round.N.<name>
   sed -n "s/^round\.[0-9]*\.$1=//p" <<<"$out" | sort -g | tail -n 1
 }
@@ -43,7 +44,7 @@ done
 printf '%-22s %10s\n' "raw PatBlt" "$pat" "raw BitBlt (DIB)" "$blt"
 score=$(best VidSpeed)
 # Two calls in one process: the first also pays for Wine's first use of the fonts and contexts.
-com=$(timeout -k 5 300 wine "$bin/videoclient.exe" "$winbin\\Fennodyne.dll" VidSpeed VidSpeed </dev/null 2>/dev/null |
+com=$(timeout -k 5 300 wine "$testbin/videoclient.exe" "$winbin\\Fennodyne.dll" VidSpeed VidSpeed </dev/null 2>/dev/null |
   tr -d '\r' | sed -n 's/^VidSpeed=//p' | sort -g | tail -n 1)
 printf 'score of the linked-in code: %s; Fennodyne.video VidSpeed through COM: %s (ratio %s)\n' \
   "$score" "${com:-?}" "$(ratio "${com:-0}" "$score")"

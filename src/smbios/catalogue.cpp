@@ -222,7 +222,6 @@ constexpr NameTable Table(const char* const (&entries)[N]) {
 
 }  // namespace
 
-// Each table with the number of entries it is documented to have.
 // Tables of the fields SMBIOS 2.4 and later added, with the decoder dmidecode's names.
 constexpr const char* kProcessorCharacteristicsNames[] = {
     nullptr,           "Unknown",         "64-bit capable",            "Multi-Core",
@@ -235,6 +234,8 @@ constexpr const char* kMemoryOperatingModesNames[] = {
     nullptr, "Other", "Unknown", "Volatile memory", "Byte-accessible persistent memory",
     "Block-accessible persistent memory"};
 
+// Each table with its number of entries, checked at compile time: an entry left out or added by
+// mistake shifts every name after it.
 #define FND_NAME_TABLE(name, entries)                                  \
     constexpr NameTable name = Table(name##Names);                       \
     static_assert(std::size(name##Names) == (entries), #name " entry count")

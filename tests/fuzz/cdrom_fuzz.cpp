@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes inquiry(data + 1, data + 1 + inquiryBytes);
     const Bytes answer(data + 1 + inquiryBytes, data + size);
     // Two machines for the whole run (building one is the costly part); each input starts a
-    // new process on them, with only its own drive.
+    // new process on them, with only its own drive and with the records of the input before it
+    // (commands, queries, debugger output) emptied, so that nothing grows from input to input.
     static auto* aspiMachine = new fnd::cdrom::testing::CdMachine(fnd::fake::OsProfile::Win98, true, false);
     static auto* interfaceMachine = new fnd::cdrom::testing::CdMachine(fnd::fake::OsProfile::WinXP, false, true);
     {
@@ -53,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         m.ForgetProcessState();
         m.fakeAspi.devices.clear();
         m.fakeAspi.commands.clear();
+        m.fakeDiagnostics.lines.clear();
         auto& device = m.fakeAspi.AddDevice(0, flags & 7, 0, inquiry);
         if (flags & 0x10) device.modeSense10 = answer;
         if (flags & 0x20) device.modeSense6 = answer;
@@ -66,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         m.cdStorage.passThroughs.clear();
         m.cdStorage.queries.clear();
         m.cdStorage.queryInputs.clear();
+        m.fakeDiagnostics.lines.clear();
         auto& drive = m.AddInterfaceDrive(0, Bytes(24, 0));
         if (flags & 0x80) {
             drive.descriptor = answer;

@@ -8,7 +8,8 @@
 # own libFuzzer options on a line "// fuzz-options: -max_len=4096", and the libraries it links
 # on a line "// fuzz-libs: -lcrypto". Each
 # target's corpus ($FND_BUILD/fuzz/<target>-corpus) is kept between runs, so campaigns add up.
-# Writes "PASSED FAILED" into $FND_RESULTS/fuzz.
+# Writes "PASSED FAILED SKIPPED" into $FND_RESULTS/fuzz (a target is never skipped: one that
+# cannot build or run fails) and says how many targets ran.
 #
 #   tests/fuzz/run.sh                     the short runs of make test: FND_FUZZ_SECONDS (20) each,
 #                                         FND_FUZZ_JOBS (4) targets at a time
@@ -16,7 +17,9 @@
 #                                         (10,000,000), within a fixed total budget of
 #                                         FND_FUZZ_BUDGET seconds (3600) shared out evenly; one
 #                                         table of executions and coverage per target
-#   FND_FUZZ_TARGETS="site_fuzz" ...      only these targets
+#   FND_FUZZ_TARGETS="site_fuzz" ...      only these targets, said at the start and the end ("ran 1
+#                                         of 10 targets"); a name that is no target fails, and so
+#                                         does a run with no target left
 set -uo pipefail
 shopt -s nullglob
 
@@ -32,11 +35,16 @@ mkdir -p "$out" "$FND_RESULTS"
 
 passed=0
 failed=0
+ran=0
+narrowed=""
+: >"$FND_RESULTS/fuzz.skips"
 report() {
-  echo "$passed $failed" >"$FND_RESULTS/fuzz"
+  echo "$passed $failed 0" >"$FND_RESULTS/fuzz"
+  echo "fuzz: ran $ran of ${#all_targets[@]} targets${narrowed:+ ($narrowed)}"
   echo "fuzz: $passed passed, $failed failed"
   [ "$failed" -eq 0 ]
 }
+all_targets=("$here"/*_fuzz.cpp)
 
 if ! command -v clang++ >/dev/null; then
   echo "not ok fuzz: clang++ is not installed (scripts/install-deps.sh)"
@@ -46,11 +54,27 @@ if ! command -v clang++ >/dev/null; then
 fi
 
 targets=()
-for target in "$here"/*_fuzz.cpp; do
+for target in "${all_targets[@]}"; do
   name=$(basename "$target" .cpp)
-  if [ -n "${FND_FUZZ_TARGETS:-}" ] && ! grep -qw -- "$name" <<<"$FND_FUZZ_TARGETS"; then continue; fi
+  if [ -n "${FND_FUZZ_TARGETS:-}" ] && ! grep -qxF -- "$name" < <(tr ' ' '\n' <<<"$FND_FUZZ_TARGETS"); then continue; fi
   targets+=("$target")
 done
+if [ -n "${FND_FUZZ_TARGETS:-}" ]; then
+  narrowed="FND_FUZZ_TARGETS"
+  echo "fuzz: narrowed by FND_FUZZ_TARGETS: ${#targets[@]} of ${#all_targets[@]} targets"
+  for want in $FND_FUZZ_TARGETS; do
+    if [ ! -f "$here/$want.cpp" ] || [[ "$want" != *_fuzz ]]; then
+      echo "not ok fuzz-targets: FND_FUZZ_TARGETS names '$want', which is no target of tests/fuzz"
+      failed=$((failed + 1))
+    fi
+  done
+fi
+if [ "${#targets[@]}" -eq 0 ]; then
+  echo "not ok fuzz-targets: no target to run${FND_FUZZ_TARGETS:+ (FND_FUZZ_TARGETS='$FND_FUZZ_TARGETS')}"
+  failed=$((failed + 1))
+  report
+  exit 1
+fi
 
 # Builds one target; its log says why when it fails.
 build_target() {  # target.cpp
@@ -162,6 +186,7 @@ finish_one() {
   wait "$pid"
   local rc=$?
   summarise "$target" "$rc"
+  ran=$((ran + 1))
   if [ "$rc" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
   running=("${running[@]:1}")
 }

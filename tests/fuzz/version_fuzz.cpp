@@ -34,11 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> block;
     if (fnd::ReadVersionBlock(machine, "C:\\FUZZ.DLL", &block) != fnd::VersionBlockRead::kRead) return 0;
     static const char* const kNames[] = {"FileVersion", "CompanyName", "", "Comments\\..\\FileVersion"};
+    // Each room is a heap block of its exact size, so a write past it is caught; the rooms and
+    // the block's copy are made once per input and filled again before each call.
+    const std::uint32_t kRooms[] = {1u, 8u, fnd::kVersionStringSize};
+    std::vector<char> rooms[3] = {std::vector<char>(kRooms[0]), std::vector<char>(kRooms[1]), std::vector<char>(kRooms[2])};
+    std::vector<std::uint8_t> copy(block.size());
     for (const char* name : kNames) {
-        for (std::uint32_t room : {1u, 8u, fnd::kVersionStringSize}) {
-            // The room is a heap block of its exact size, so a write past it is caught.
-            std::vector<char> out(room, '\x7F');
-            std::vector<std::uint8_t> copy = block;
+        for (std::vector<char>& out : rooms) {
+            const std::uint32_t room = static_cast<std::uint32_t>(out.size());
+            std::fill(out.begin(), out.end(), '\x7F');
+            std::copy(block.begin(), block.end(), copy.begin());
             const bool found = fnd::GetVersionString(machine, copy.data(), name, out.data(), room);
             const void* end = std::memchr(out.data(), 0, room);
             if (!end) __builtin_trap();

@@ -434,7 +434,7 @@ Bytes ReadTestData(const std::string& relative) {
 
 TEST(RealPage, EmulatedDvdDriveThroughBothPaths) {
     const Bytes page = ReadTestData("cdrom/qemu-DVD-ROM-0.15_modepage2a_lkml2017.bin");
-    if (page.empty()) GTEST_SKIP() << "testdata/cdrom is not present";
+    ASSERT_FALSE(page.empty()) << "the emulated DVD drive's page is missing: " << FND_TESTDATA_DIR << "/cdrom (tests/data belongs to the checkout)";
     ASSERT_EQ(page.size(), 20u);
 
     // As the MODE SENSE(10) answer on the ASPI path: the page after the 8-byte header.

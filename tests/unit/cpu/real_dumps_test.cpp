@@ -65,7 +65,7 @@ std::string DumpDir() { return std::string(FND_TESTDATA_DIR) + "/cpuid"; }
 // (Intel) or leaf 0x80000006 (AMD), the first-level data size, and AMD's first-level code size.
 TEST(ProcessorRecordOnRealDumps, CacheSizesAgreeWithTheIndependentDecoder) {
     const std::vector<std::string> names = Dumps(DumpDir());
-    if (names.empty()) GTEST_SKIP() << "no CPUID dumps in " << DumpDir();
+    ASSERT_FALSE(names.empty()) << "the CPUID dumps are missing: " << DumpDir() << " (tests/data belongs to the checkout)";
     int compared = 0;
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
@@ -123,7 +123,7 @@ TEST(ProcessorRecordOnRealDumps, NamedProcessors) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dump);
         const std::string text = ReadFile(DumpDir() + "/" + c.dump + ".cpuid");
-        if (text.empty()) GTEST_SKIP() << "dump " << c.dump << " is not in " << DumpDir();
+        ASSERT_FALSE(text.empty()) << "dump " << c.dump << " is missing from " << DumpDir() << " (tests/data belongs to the checkout)";
         fake::FakeProcessor p;
         ASSERT_TRUE(p.LoadDump(text));
         EXPECT_EQ(DescribeProcessor(586, ReadCpuidSnapshot(&p)).name, c.cpuDesc);

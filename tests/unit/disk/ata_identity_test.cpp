@@ -157,7 +157,7 @@ std::string Field(const std::string& listing, const char* label) {
 
 TEST(AtaIdentifyRealData, AgreesWithTheIndependentDecoder) {
     const std::filesystem::path dir = std::filesystem::path(FND_TESTDATA_DIR) / "ata";
-    if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no ATA dumps under " << dir;
+    ASSERT_TRUE(std::filesystem::is_directory(dir)) << "the ATA dumps are missing: " << dir << " (tests/data belongs to the checkout)";
     int compared = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         const std::string file = entry.path().filename().string();

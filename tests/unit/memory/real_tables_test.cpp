@@ -165,7 +165,7 @@ Expected FromDecoder(const std::vector<const Decoded*>& structures) {
 }
 
 TEST(MemoryInventoryRealTables, CountsAgreeWithTheIndependentDecoder) {
-    if (!fs::is_directory(DumpFolder())) GTEST_SKIP() << "no SMBIOS dumps at " << DumpFolder();
+    ASSERT_TRUE(fs::is_directory(DumpFolder())) << "the SMBIOS dumps are missing: " << DumpFolder() << " (tests/data belongs to the checkout)";
     int compared = 0, withMemory = 0;
     for (const auto& entry : fs::directory_iterator(DumpFolder())) {
         if (entry.path().extension() != ".bin") continue;

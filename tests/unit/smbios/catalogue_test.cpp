@@ -1,5 +1,7 @@
 // The catalogue through queries: every formatter at its boundary values, the fields at their
 // offsets, the name tables' ends, and the query rules (names, instances, lengths).
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 #include "smbios/catalogue.h"
@@ -240,7 +242,13 @@ const std::vector<FieldCase> kFieldCases = {
     {"Memory Device", "Extended Speed", 17, 0x54, {0x40, 0x1F, 0, 0}, "8000"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, Fields, ::testing::ValuesIn(kFieldCases));
+// Named by structure and field, with the case's place in the table (a field has several cases).
+INSTANTIATE_TEST_SUITE_P(Catalogue, Fields, ::testing::ValuesIn(kFieldCases), [](const auto& info) {
+    std::string name = std::string(info.param.structure) + "_" + info.param.field;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name + "_" + std::to_string(info.index);
+});
 
 // The count-and-strings text is as long as its content needs.
 TEST(SmbiosCountAndStrings, LongStringSetsAreNotCut) {

@@ -26,6 +26,8 @@ struct IndexCase {
     std::vector<int> types;
 };
 
+void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.name; }
+
 class IndexRules : public ::testing::TestWithParam<IndexCase> {};
 
 TEST_P(IndexRules, IndexesTheExpectedStructures) {

@@ -370,7 +370,7 @@ std::string ReadFile(const fs::path& p) {
 
 TEST(SmbiosRealData, AgreesWithTheIndependentDecoder) {
     const fs::path dir = fs::path(FND_TESTDATA_DIR) / "smbios";
-    if (!fs::exists(dir / "expected")) GTEST_SKIP() << "no SMBIOS dumps at " << dir;
+    ASSERT_TRUE(fs::is_directory(dir / "expected")) << "the SMBIOS dumps are missing: " << dir << " (tests/data belongs to the checkout)";
     int files = 0;
     Outcome total;
     for (const auto& entry : fs::directory_iterator(dir)) {

@@ -109,7 +109,7 @@ TEST(EdidDecoder, TheFieldsOfTheBaseBlock) {
 }
 
 TEST(EdidDecoder, RealBlocksAgreeWithTheDebianDecoder) {
-    if (!fs::is_directory(kEdidDir)) GTEST_SKIP() << "no EDID collection at " << kEdidDir;
+    ASSERT_TRUE(fs::is_directory(kEdidDir)) << "the EDID collection is missing: " << kEdidDir << " (tests/data belongs to the checkout)";
     int files = 0, dates = 0, sizes = 0;
     for (const auto& entry : fs::directory_iterator(kEdidDir)) {
         if (entry.path().extension() != ".bin") continue;

@@ -1,5 +1,7 @@
 #include "sys/script_sleep.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "sim/fake_machine.h"
@@ -11,6 +13,7 @@ struct SleepCase {
     int ms;
     std::uint32_t waited;
 };
+void PrintTo(const SleepCase& c, std::ostream* os) { *os << "Sleep " << c.ms << " ms waits " << c.waited << " ms"; }
 
 class ScriptSleepTest : public ::testing::TestWithParam<SleepCase> {};
 
@@ -26,7 +29,11 @@ TEST_P(ScriptSleepTest, EmptiesTheQueueThenWaits) {
 // A negative wait would be an endless one for Sleep(DWORD): it does not block.
 INSTANTIATE_TEST_SUITE_P(Waits, ScriptSleepTest,
                          ::testing::Values(SleepCase{250, 250}, SleepCase{0, 0}, SleepCase{-1, 0},
-                                           SleepCase{-2147483647 - 1, 0}));
+                                           SleepCase{-2147483647 - 1, 0}),
+                         [](const auto& info) {
+                             const int ms = info.param.ms;
+                             return (ms < 0 ? "Minus" + std::to_string(-static_cast<long long>(ms)) : std::to_string(ms)) + "ms";
+                         });
 
 }  // namespace
 }  // namespace fnd

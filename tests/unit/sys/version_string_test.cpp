@@ -214,7 +214,8 @@ class RealBlock : public ::testing::TestWithParam<std::string> {};
 TEST_P(RealBlock, GivesTheDecodersStrings) {
     const fs::path bin = VersionDataDir() / (GetParam() + ".bin");
     const fs::path expected = VersionDataDir() / "expected" / (GetParam() + ".pefile.txt");
-    if (!fs::exists(bin) || !fs::exists(expected)) GTEST_SKIP() << "no version resources under " << VersionDataDir();
+    ASSERT_TRUE(fs::exists(bin) && fs::exists(expected)) << "the version resources are missing: " << bin << ", " << expected
+                                                      << " (tests/data belongs to the checkout)";
     std::ifstream in(bin, std::ios::binary);
     std::vector<std::uint8_t> block((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string table;

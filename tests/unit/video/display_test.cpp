@@ -39,6 +39,8 @@ struct NineXCase {
     const char* expected;
 };
 
+void PrintTo(const NineXCase& c, std::ostream* os) { *os << c.label; }
+
 class NineXDescription : public ::testing::TestWithParam<NineXCase> {};
 
 TEST_P(NineXDescription, ScansDisplayClassEntries) {

@@ -154,9 +154,9 @@ void List(IDispatch* sys) {
 }
 
 void MakeLink(const std::string& step) {
-    const std::string spec = step.substr(5);
-    const std::size_t semicolon = spec.find(';');
-    const std::string link = spec.substr(0, semicolon), target = spec.substr(semicolon + 1);
+    const std::string form = step.substr(5);
+    const std::size_t semicolon = form.find(';');
+    const std::string link = form.substr(0, semicolon), target = form.substr(semicolon + 1);
     IShellLinkA* shell = nullptr;
     IPersistFile* file = nullptr;
     HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
@@ -170,9 +170,9 @@ void MakeLink(const std::string& step) {
 }
 
 void WriteIni(const std::string& step) {
-    const std::string spec = step.substr(4);
-    const std::size_t semicolon = spec.find(';');
-    const std::string key = spec.substr(0, semicolon), text = spec.substr(semicolon + 1);
+    const std::string form = step.substr(4);
+    const std::size_t semicolon = form.find(';');
+    const std::string key = form.substr(0, semicolon), text = form.substr(semicolon + 1);
     const BOOL ok = WritePrivateProfileStringA("windows", key.c_str(), text == "-" ? nullptr : text.c_str(), "win.ini");
     Print(step, ok ? S_OK : HRESULT_FROM_WIN32(GetLastError()), "ok");
 }

@@ -15,7 +15,7 @@ tmp="$FND_WINE_TMP/apartments"
 mkdir -p "$tmp"
 system32="$WINEPREFIX/drive_c/windows/system32"
 python3 "$FND_ROOT/tests/wine/smbios/make_table.py" "$tmp/table.bin"
-cp "$FND_BIN/fakebios.exe" "$system32/fndbios.exe"
+cp "$FND_TESTBIN/fakebios.exe" "$system32/fndbios.exe"
 export FND_FAKEBIOS_RAW_FILE FND_FAKEBIOS_RAW_SLEEP=500
 FND_FAKEBIOS_RAW_FILE=$(winpath "$tmp/table.bin")
 run_sweep apartments "${FND_APARTMENT_SECONDS:-3}"

@@ -12,7 +12,7 @@ need_bin apps appsclient.exe
 need_bin apps appwindow.exe
 
 client() {  # step...
-  timeout -k 5 180 wine "$FND_BIN/appsclient.exe" "$FND_WINBIN\\Fennodyne.dll" "$@" </dev/null 2>>"$FND_WINE_TMP/apps.stderr" |
+  timeout -k 5 180 wine "$FND_TESTBIN/appsclient.exe" "$FND_WINBIN\\Fennodyne.dll" "$@" </dev/null 2>>"$FND_WINE_TMP/apps.stderr" |
     tr -d '\r'
 }
 value() {  # output name
@@ -119,10 +119,10 @@ trap restore EXIT
 # --- the world ---------------------------------------------------------------------------------
 mkdir -p "$world/Desktop/Sub" "$start_menu/Programs/FndApps/Deep"
 for program in "tool one" load load2 runline sync viewer desk hidden menu; do
-  cp "$FND_BIN/appwindow.exe" "$world/$program.exe"
+  cp "$FND_TESTBIN/appwindow.exe" "$world/$program.exe"
 done
-cp "$FND_BIN/appwindow.exe" "$drive_c/windows/fndonce.exe"
-cp "$FND_BIN/appwindow.exe" "$startup/fndstart.exe"
+cp "$FND_TESTBIN/appwindow.exe" "$drive_c/windows/fndonce.exe"
+cp "$FND_TESTBIN/appwindow.exe" "$startup/fndstart.exe"
 # A file whose last write lies long before it came here: its creation is the later change.
 touch -m -d '2003-03-05 14:07' "$world/load.exe"
 # A directory link back up to the Start Menu's Programs folder: the walk must still end.
@@ -164,7 +164,7 @@ else
 fi
 
 # A running program with a titled window (a tab in its title).
-wine "$FND_BIN/appwindow.exe" 'Fnd\tApps Window' 'C:\fndapps\window.ready' </dev/null >/dev/null 2>&1 &
+wine "$FND_TESTBIN/appwindow.exe" 'Fnd\tApps Window' 'C:\fndapps\window.ready' </dev/null >/dev/null 2>&1 &
 window_pid=$!
 for _ in $(seq 100); do [ -f "$window_ready" ] && break; sleep 0.1; done
 [ -f "$window_ready" ] || not_ok apps-window "appwindow.exe did not start"
@@ -203,10 +203,10 @@ for e in "${expect[@]}"; do
   last=$p
 done
 if [ "$in_order" = 1 ]; then ok apps-order; else not_ok apps-order "not in the order of the sources: $(grep -o 'app=[^|]*' <<<"$out" | tr '\n' ' ')"; fi
-check apps-desktop-subfolder-skipped "" "$(row "$out" 'C:\fndapps\hidden.exe')"
+check_none apps-desktop-subfolder-skipped "$(row "$out" 'C:\fndapps\hidden.exe')"
 # The running processes of the prefix, the window's program among them.
-for path in 'C:\windows\system32\services.exe' 'C:\windows\system32\explorer.exe' "$FND_WINBIN\\appwindow.exe" \
-  "$FND_WINBIN\\appsclient.exe"; do
+for path in 'C:\windows\system32\services.exe' 'C:\windows\system32\explorer.exe' "$FND_WINTESTBIN\\appwindow.exe" \
+  "$FND_WINTESTBIN\\appsclient.exe"; do
   check "apps-running-$(basename "${path//\\//}")" 1 "$(field "$(row "$out" "$path")" 8)"
 done
 if [ "$(grep '^app=' <<<"$out" | head -n 1 | cut -d '|' -f 9)" = 1 ]; then ok apps-running-first; else not_ok apps-running-first "$(grep -m1 '^app=' <<<"$out")"; fi
@@ -287,7 +287,7 @@ for level in 1 2 3; do
   printf '%s\n' "$out" >"$tmp/list$level.txt"
   check "apps-RunningAppsOnly-$level" "$level" "$(value "$out" RunningAppsOnly)"
   present=""
-  for e in "$FND_WINBIN\\appwindow.exe" 'C:\fndapps\tool one.exe' 'C:\fndapps\runline.exe' \
+  for e in "$FND_WINTESTBIN\\appwindow.exe" 'C:\fndapps\tool one.exe' 'C:\fndapps\runline.exe' \
     "$startup_win\\fndstart.exe" 'C:\fndapps\viewer.exe' 'C:\fndapps\menu.exe'; do
     [ -n "$(row "$out" "$e")" ] && present+=1 || present+=0
   done
@@ -303,11 +303,11 @@ done
 # Wine's snapshot names each process by its file name alone, which opens only from the folder
 # it lies in: the client, started in its own folder, finds itself.
 wine reg add 'HKCU\Software\Wine\AppDefaults\appsclient.exe' /v Version /d win98 /f </dev/null >/dev/null 2>&1
-out=$(cd "$FND_BIN" && client OSVersion 'RunningAppsOnly=1' list)
+out=$(cd "$FND_TESTBIN" && client OSVersion 'RunningAppsOnly=1' list)
 wine reg delete 'HKCU\Software\Wine\AppDefaults\appsclient.exe' /f </dev/null >/dev/null 2>&1
 if [[ "$(value "$out" OSVersion)" == "Windows 98"* ]]; then
   check apps-win98-snapshot-self "1|Unknown" "$(cut -d '|' -f 9-10 <<<"$(row "$out" appsclient.exe)")"
-  check apps-win98-only-running "" "$(grep '^app=' <<<"$out" | grep -v '|1|Unknown|')"
+  check_none apps-win98-only-running "$(grep '^app=' <<<"$out" | grep -v '|1|Unknown|')"
 else
   not_ok apps-win98 "the client did not run as Windows 98: $(value "$out" OSVersion)"
 fi

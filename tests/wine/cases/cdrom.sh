@@ -44,7 +44,7 @@ restore() {
   [ "${had_app[cdclient.exe]}" = 0 ] || [ "${had_version[cdclient.exe]}" = 1 ] || wine reg delete "$appkey\\cdclient.exe" /v Version /f </dev/null >/dev/null 2>&1
 }
 trap restore EXIT
-cp "$FND_BIN/wnaspi32.dll" "$system32/wnaspi32.dll"
+cp "$FND_TESTBIN/wnaspi32.dll" "$system32/wnaspi32.dll"
 for app in "${apps[@]}"; do
   wine reg add "$appkey\\$app\\DllOverrides" /v wnaspi32 /d native /f </dev/null >/dev/null 2>&1
 done
@@ -56,7 +56,7 @@ use_bus() {  # file
   export FND_ASPI_CONFIG
   : >"$tmp/aspi.log"
 }
-cdclient() { timeout -k 5 120 wine "$FND_BIN/cdclient.exe" "$dll" "$@" </dev/null 2>>"$tmp/cdclient.stderr" | tr -d '\r'; }
+cdclient() { timeout -k 5 120 wine "$FND_TESTBIN/cdclient.exe" "$dll" "$@" </dev/null 2>>"$tmp/cdclient.stderr" | tr -d '\r'; }
 value() { awk -v k="$2=" 'index($0, k) == 1 { print substr($0, length(k) + 1); exit }' <<<"$1"; }
 set_version() {  # version ("" for the prefix's own)
   if [ -n "$1" ]; then
@@ -143,7 +143,7 @@ use_bus "$tmp/notready.txt"
 out=$(cdclient 'enumCD(0)' get)
 check cdrom-layer-not-ready "enumCD(0)=0
 $untouched" "$out"
-check cdrom-layer-not-ready-no-requests "" "$(grep -v '^support' "$tmp/aspi.log")"
+check_none cdrom-layer-not-ready-no-requests "$(grep -v '^support' "$tmp/aspi.log")"
 use_bus "$tmp/plain.txt"
 out=$(WINEDLLOVERRIDES="$WINEDLLOVERRIDES;wnaspi32=" cdclient 'enumCD(0)')
 check cdrom-no-layer 'enumCD(0)=0' "$out"
@@ -157,7 +157,7 @@ WScript.Echo("walk=" + i + " drives");
 WScript.Echo("types=" + typeof cd.enumCD(0) + " " + typeof cd.CDModel + " " + typeof cd.CDType);
 JS
 use_bus "$tmp/plain.txt"
-wine_run "$FND_BIN/msgbox.exe" "$caption" OK 30000 >/dev/null 2>&1 &
+wine_run "$FND_TESTBIN/msgbox.exe" "$caption" OK 30000 >/dev/null 2>&1 &
 answerer=$!
 out=$(cd "$tmp" && timeout -k 5 120 wine cscript //nologo cdrom.js </dev/null 2>"$tmp/js.stderr" | tr -d '\r')
 wait "$answerer"
@@ -166,12 +166,12 @@ check cdrom-js-types 'number string number' "$(value "$out" types)"
 
 # --- Cancel at the prompt: E_FAIL and no scan ----------------------------------------------------
 use_bus "$tmp/plain.txt"
-wine_run "$FND_BIN/msgbox.exe" "$caption" CANCEL 30000 >/dev/null 2>&1 &
+wine_run "$FND_TESTBIN/msgbox.exe" "$caption" CANCEL 30000 >/dev/null 2>&1 &
 answerer=$!
 out=$(cdclient --ask 'enumCD(0)')
 wait "$answerer"
 check cdrom-refused 'enumCD(0)=!0x80004005' "$out"
-check cdrom-refused-no-scan "" "$(cat "$tmp/aspi.log")"
+check_none cdrom-refused-no-scan "$(cat "$tmp/aspi.log")"
 
 # --- the report's optical drive table ----------------------------------------------------------------
 use_bus "$tmp/plain.txt"
@@ -202,7 +202,7 @@ fi
 
 # --- a release build writes no trace lines to the debugger ---------------------------------------
 use_bus "$tmp/full.txt"
-WINEDEBUG=+debugstr timeout -k 5 120 wine "$FND_BIN/cdclient.exe" "$dll" 'enumCD(0)' </dev/null >/dev/null 2>"$tmp/debugstr.txt"
+WINEDEBUG=+debugstr timeout -k 5 120 wine "$FND_TESTBIN/cdclient.exe" "$dll" 'enumCD(0)' </dev/null >/dev/null 2>"$tmp/debugstr.txt"
 if grep -q -E 'Adapter 0|SendAspi32AndWait' "$tmp/debugstr.txt"; then
   not_ok cdrom-trace-silent "$(grep -m 1 -E 'Adapter 0|SendAspi32AndWait' "$tmp/debugstr.txt")"
 else

@@ -15,7 +15,7 @@ facts=(Brand Family Model Stepping Cores Threads CacheL1Data CacheL1Code CacheL2
 members=(CPUDesc CPUID CpuInfo:FullName CpuInfo:L1Cache CpuInfo:L2Cache CpuInfo:L3Cache CpuInfo:Cpuid1
   "${facts[@]/#/CpuInfo:}" CpuInfo:Unknown nCPUs system.processors BadTsc L1Cache L2Cache ExternalClock ClockFrequency
   TestClockFrequency IntSpeed TestTime CpuLoad divide.cycles)
-wine_out=$(wine_run "$FND_BIN/cpuclient.exe" "$FND_WINBIN\\Fennodyne.dll" "${members[@]}")
+wine_out=$(wine_run "$FND_TESTBIN/cpuclient.exe" "$FND_WINBIN\\Fennodyne.dll" "${members[@]}")
 rc=$?
 if [ "$rc" -ne 0 ]; then
   not_ok cpu "cpuclient.exe exited with $rc"
@@ -34,18 +34,18 @@ failed=$(grep '=!' <<<"$wine_out")
 if [ -n "$failed" ]; then not_ok cpu-results "members failed: $(tr '\n' ' ' <<<"$failed")"; else ok cpu-results; fi
 
 for name in CPUDesc CPUID CpuInfo.FullName CpuInfo.L1Cache CpuInfo.L2Cache CpuInfo.L3Cache; do
-  check "cpu-$name" "$(host_value "$name")" "$(wine_value "$name")"
+  check_line "cpu-$name" "$name" "$host_out" "$wine_out"
 done
 # Cpuid1: vendor and leaf 1 words; the top byte of EBX is the initial APIC identifier of the
 # processor the thread ran on, so it is left out.
 strip_apic() { awk '{ printf "%s %s %s %s %s", $1, $2, substr($3, 3), $4, $5 }' <<<"$1"; }
 check cpu-CpuInfo.Cpuid1 "$(strip_apic "$(host_value CpuInfo.Cpuid1)")" "$(strip_apic "$(wine_value CpuInfo.Cpuid1)")"
-check cpu-CpuInfo.unknown-item "" "$(wine_value CpuInfo.Unknown)"
+check_empty cpu-CpuInfo.unknown-item "$wine_out" CpuInfo.Unknown
 
 # What the processor tells of itself today: the same under Wine as natively, and as the
 # kernel reads it (brand, cores and threads per package, cache sizes, hypervisor, flags).
 for item in "${facts[@]}"; do
-  check "cpu-CpuInfo.$item" "$(host_value "CpuInfo.$item")" "$(wine_value "CpuInfo.$item")"
+  check_line "cpu-CpuInfo.$item" "CpuInfo.$item" "$host_out" "$wine_out"
 done
 cpuinfo() {  # field: the first processor's value in /proc/cpuinfo
   sed -n "s/^$1[[:space:]]*: //p" /proc/cpuinfo | head -n 1
@@ -60,7 +60,7 @@ if [ -r /proc/cpuinfo ]; then
       not_ok cpu-CpuInfo.Hypervisor-kernel "the kernel sees a hypervisor, the item is empty"
     fi
   else
-    check cpu-CpuInfo.Hypervisor-kernel "" "$(wine_value CpuInfo.Hypervisor)"
+    check_empty cpu-CpuInfo.Hypervisor-kernel "$wine_out" CpuInfo.Hypervisor
   fi
   # The listed flags under the kernel's names (pclmulqdq, fma).
   kernel_features=""
@@ -172,7 +172,7 @@ if ! wine regedit /s "$(winpath "$fixture")" </dev/null >/dev/null 2>&1 ||
   not_ok cpu-98 "the Windows 98 settings could not be made"
   exit 0
 fi
-wine98_out=$(wine_run "$FND_BIN/cpuclient.exe" "$FND_WINBIN\\Fennodyne.dll" CpuLoad ClockFrequency nCPUs \
+wine98_out=$(wine_run "$FND_TESTBIN/cpuclient.exe" "$FND_WINBIN\\Fennodyne.dll" CpuLoad ClockFrequency nCPUs \
   system.processors CPUDesc)
 w98() { value "$wine98_out" "$1"; }
 check cpu-98-CpuLoad 23 "$(w98 CpuLoad)"

@@ -8,7 +8,7 @@ source "$(dirname "$0")/../lib.sh"
 need_bin devices devclient.exe
 
 devclient() {
-  wine_run "$FND_BIN/devclient.exe" "$FND_WINBIN\\Fennodyne.dll" "$@"
+  wine_run "$FND_TESTBIN/devclient.exe" "$FND_WINBIN\\Fennodyne.dll" "$@"
 }
 value() {  # output name
   sed -n "s/^$(sed 's/[][\\.*^$]/\\&/g' <<<"$2")=//p" <<<"$1" | head -n 1
@@ -21,7 +21,7 @@ enum='HKLM\System\CurrentControlSet\Enum'
 # No "load problem" box may appear: a watcher answers one if it does, and says so.
 boxes="$FND_WINE_TMP/devices-boxes.txt"
 rm -f "$boxes"
-wine "$FND_BIN/msgbox.exe" "load problem" OK 60000 --out "$boxes" >/dev/null 2>&1 </dev/null &
+wine "$FND_TESTBIN/msgbox.exe" "load problem" OK 60000 --out "$boxes" >/dev/null 2>&1 </dev/null &
 watcher=$!
 out=$(devclient walk setupapi)
 kill "$watcher" 2>/dev/null
@@ -78,7 +78,7 @@ if [ -z "$bad" ]; then ok devices-gate-open; else not_ok devices-gate-open "$bad
 answered="$FND_WINE_TMP/devices-prompts"
 rm -f "$answered"
 (for _ in "${members[@]}"; do
-  wine "$FND_BIN/msgbox.exe" "Fennodyne Utility" CANCEL 20000 </dev/null >/dev/null 2>&1 || break
+  wine "$FND_TESTBIN/msgbox.exe" "Fennodyne Utility" CANCEL 20000 </dev/null >/dev/null 2>&1 || break
   echo x >>"$answered"
 done) &
 answerer=$!
@@ -121,7 +121,7 @@ edid_case() {  # name file
     "$first_monitor|0|0|$hsize|$vsize||$year|$week|$serial" "$got"
 }
 if [ ! -d "$edid_dir" ]; then
-  ok "devices-edid # SKIP no EDID collection at $edid_dir"
+  not_ok devices-edid "the EDID collection is missing: $edid_dir (tests/data belongs to the checkout)"
 elif [ -z "$instance" ] || [ -z "$driver" ]; then
   not_ok devices-edid "no monitor instance with a driver key under $enum\\DISPLAY\\Default_Monitor"
 else

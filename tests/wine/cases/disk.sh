@@ -7,7 +7,7 @@ source "$(dirname "$0")/../lib.sh"
 need_bin disk diskclient.exe
 
 diskclient() {  # step...
-  wine_run "$FND_BIN/diskclient.exe" "$FND_WINBIN\\Fennodyne.dll" "$@"
+  wine_run "$FND_TESTBIN/diskclient.exe" "$FND_WINBIN\\Fennodyne.dll" "$@"
 }
 value() {  # output name
   sed -n "s/^$(sed 's/[][\\.*^$]/\\&/g' <<<"$2")=//p" <<<"$1" | head -n 1
@@ -111,7 +111,7 @@ fi
 out=$(diskclient 'DrivePath=q:\' DriveType Free Size PartType)
 check disk-DriveType-unmapped "No root directory" "$(value "$out" DriveType)"
 check disk-Free-unmapped 0 "$(value "$out" Free)"
-check disk-PartType-unmapped "" "$(value "$out" PartType)"
+check_empty disk-PartType-unmapped "$out" PartType
 
 # --- throughput tests: positive figures, no file left ------------------------------------------
 before=$(find "$drive_c" -maxdepth 3 -iname 'ruv*.tmp' 2>/dev/null | wc -l)
@@ -165,7 +165,7 @@ check disk-RecycleMaxPct-default 10 "$(value "$out" RecycleMaxPct)"
 check disk-LastScan-NT 0.000000 "$(value "$out" LastScan)"
 check disk-LastOpt-NT 0.000000 "$(value "$out" LastOpt)"
 check disk-nsCacheCurrent 0 "$(value "$out" nsCacheCurrent)"
-check disk-TypicalRole "" "$(value "$out" TypicalRole)"
+check_empty disk-TypicalRole "$out" TypicalRole
 
 # --- physical disks --------------------------------------------------------------------------
 out=$(diskclient 'DiskInfo(0)' 'DiskDetail(8)' DiskDetailName 'DiskDetail(9)' DiskDetailName 'DiskDetail(-1)' \
@@ -179,9 +179,11 @@ check disk-DiskDetailName-kept IDEMaster "$(sed -n 's/^DiskDetailName=//p' <<<"$
 check disk-DiskInfo-20 0 "$(value "$out" 'DiskInfo(20)')"
 # Wine's device map is empty unless something fills it: then there is no disk and no value.
 if [ "$(value "$out" 'DiskInfo(0)')" = 0 ]; then
-  check disk-DiskDetailValue-none "" "$(value "$out" DiskDetailValue)"
-else
+  check_empty disk-DiskDetailValue-none "$out" DiskDetailValue
+elif [ "$(value "$out" 'DiskInfo(0)')" = 1 ] && [ -n "$(value "$out" DiskDetailValue)" ]; then
   ok "disk-DiskInfo ($(value "$out" DiskDetailValue))"
+else
+  not_ok disk-DiskInfo "DiskInfo(0) '$(value "$out" 'DiskInfo(0)')' (1 selects the first disk, 0 when there is none), DiskDetailValue '$(value "$out" DiskDetailValue)'"
 fi
 
 # A disk put into the device map (volatile, gone with the wineserver) goes through the NT walk.

@@ -20,7 +20,7 @@ check exports-dll-name "Fennodyne.dll" \
 
 # The version resource as Windows' version API reads it.
 need_bin version-resource verinfo.exe
-info=$(wine_run "$FND_BIN/verinfo.exe" "$FND_WINBIN\\Fennodyne.dll")
+info=$(wine_run "$FND_TESTBIN/verinfo.exe" "$FND_WINBIN\\Fennodyne.dll")
 field() { sed -n "s/^$1[ =]//p" <<<"$info"; }
 while IFS='|' read -r key want; do
   check "version-$key" "$want" "$(field "$key")"

@@ -8,7 +8,7 @@ source "$(dirname "$0")/../lib.sh"
 need_bin fileinfo versionclient.exe
 
 client() {
-  wine_run "$FND_BIN/versionclient.exe" "$FND_WINBIN\\Fennodyne.dll" "$@"
+  wine_run "$FND_TESTBIN/versionclient.exe" "$FND_WINBIN\\Fennodyne.dll" "$@"
 }
 value() {  # output name
   sed -n "s/^$(sed 's/[][\\.*^$]/\\&/g' <<<"$2")=//p" <<<"$1" | head -n 1
@@ -80,7 +80,7 @@ if [ -d "$data" ]; then
     check_pe "testdata-$(basename "$file")" "$file" "FilePath(0)=$(winpath "$data")\\"
   done
 else
-  ok "fileinfo-testdata # skip: no PE files under $data"
+  not_ok fileinfo-testdata "the PE files are missing: $data (tests/data belongs to the checkout)"
 fi
 check_pe component "$FND_BIN/Fennodyne.dll" "FilePath(0)=$FND_WINBIN\\"
 
@@ -91,8 +91,8 @@ check fileinfo-FilePath-windows 'C:\windows\' "$(value "$out" 'FilePath(0)')"
 check fileinfo-FilePath-windows-folder 'C:\windows\Fonts\' "$(value "$out" 'FilePath(2)')"
 check fileinfo-FilePath-system-folder 'C:\windows\system32\drivers\' "$(value "$out" 'FilePath(9)')"
 check fileinfo-FilePath-as-given 'C:\windows' "$(value "$out" 'FilePath(-3)')"
-check fileinfo-FilePath-empty "" "$(value "$out" 'FilePath(1)')"
-check fileinfo-FileName-initial "" "$(value "$out" FileName)"
+check_empty fileinfo-FilePath-empty "$out" 'FilePath(1)'
+check_empty fileinfo-FileName-initial "$out" FileName
 
 # No separator between path and name: "C:\windows" and "notepad.exe" name no file.
 out=$(client 'FilePath(0)=C:\windows' 'FileName=notepad.exe' FileSize FileTime FileVersion 'FilePath(0)=C:\windows\' \

@@ -74,7 +74,7 @@ sqlite_count() {  # table
 
 cp "$sample" "$tmp/report.json"
 send() {  # token file
-  timeout -k 5 90 wine "$FND_BIN/fleetsend.exe" "$url" "$1" "$(winpath "$2")" </dev/null >/dev/null 2>"$tmp/send.stderr"
+  timeout -k 5 90 wine "$FND_TESTBIN/fleetsend.exe" "$url" "$1" "$(winpath "$2")" </dev/null >/dev/null 2>"$tmp/send.stderr"
 }
 send "$token" "$tmp/report.json"
 rc=$?

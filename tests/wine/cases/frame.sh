@@ -4,7 +4,7 @@
 # site lock with wininet's own URL splitting.
 source "$(dirname "$0")/../lib.sh"
 need_bin frame framecheck.exe
-exe="$FND_BIN/framecheck.exe"
+exe="$FND_TESTBIN/framecheck.exe"
 appdefaults='HKCU\Software\Wine\AppDefaults\framecheck.exe'
 cleanup() {
   wine reg delete "$appdefaults" /f >/dev/null 2>&1

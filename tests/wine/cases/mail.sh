@@ -33,7 +33,7 @@ unregister() {
 }
 trap unregister EXIT
 registered=1
-if ! wine reg add "$mail_key\\$provider" /v DLLPath /d "$FND_WINBIN\\fndmaildouble.dll" /f </dev/null >/dev/null 2>&1 ||
+if ! wine reg add "$mail_key\\$provider" /v DLLPath /d "$FND_WINTESTBIN\\fndmaildouble.dll" /f </dev/null >/dev/null 2>&1 ||
    ! wine reg add "$mail_key" /ve /d "$provider" /f </dev/null >/dev/null 2>&1; then
   not_ok mail-provider "the provider double could not be registered"
   exit 1
@@ -42,7 +42,7 @@ fi
 # Runs a script with the consent prompt answered (OK or CANCEL); prints its output.
 run_js() {  # script answer
   local box out
-  wine "$FND_BIN/msgbox.exe" "Fennodyne Utility" "$2" 30000 >/dev/null 2>&1 </dev/null &
+  wine "$FND_TESTBIN/msgbox.exe" "Fennodyne Utility" "$2" 30000 >/dev/null 2>&1 </dev/null &
   box=$!
   out=$(timeout -k 5 120 wine cscript //nologo "$(winpath "$1")" </dev/null 2>>"$tmp/stderr" | tr -d '\r')
   if ! wait "$box"; then echo "prompt=unanswered"; fi
@@ -94,7 +94,7 @@ rm -f "$capture"
 export FND_MAILDOUBLE_STATUS="0,1,14"
 out=$(run_js "$tmp/compose.js" OK)
 unset FND_MAILDOUBLE_STATUS
-check mail-consent-prompt "" "$(value "$out" prompt)"
+check_none mail-consent-prompt "$(value "$out" prompt)"
 expect=(
   "subject.unset=string:" "body.unset=string:" "AddTo.empty=number:0"
   "subject.read=boolean:true" "body.read=boolean:true"
@@ -108,7 +108,7 @@ for e in "${expect[@]}"; do
 done
 
 # The three messages as the provider received them.
-python3 - "$capture" <<'PY'
+run_checker mail-capture-checker python3 - "$capture" <<'PY'
 import sys
 
 def report(name, good, why=""):
@@ -173,7 +173,7 @@ show("AddCC", m.AddCC("kim@example.invalid"));
 JS
 before=$(records)
 out=$(run_js "$tmp/refused.js" CANCEL)
-check mail-refused-prompt "" "$(value "$out" prompt)"
+check_none mail-refused-prompt "$(value "$out" prompt)"
 check mail-refused-AddTo 1 "$(value "$out" AddTo)"
 check mail-refused-Attach 1 "$(value "$out" Attach)"
 check mail-refused-send "error 80004005" "$(value "$out" send)"
@@ -189,12 +189,12 @@ WScript.Echo("again=" + m.send());
 JS
 before=$(records)
 out=$(WINEDLLOVERRIDES="$WINEDLLOVERRIDES;mapi32=" run_js "$tmp/nomapi.js" OK)
-check mail-no-library-prompt "" "$(value "$out" prompt)"
+check_none mail-no-library-prompt "$(value "$out" prompt)"
 check mail-no-library-send -1 "$(value "$out" send)"
 check mail-no-library-again -1 "$(value "$out" again)"
 check mail-no-library-nothing-sent "$before" "$(records)"
 
 unregister
-check mail-provider-unregistered "" "$(wine reg query "$mail_key\\$provider" </dev/null 2>/dev/null | tr -d '\r' | grep -i dllpath)"
+check_none mail-provider-unregistered "$(wine reg query "$mail_key\\$provider" </dev/null 2>/dev/null | tr -d '\r' | grep -i dllpath)"
 restored=$(wine reg query "$mail_key" /ve </dev/null 2>/dev/null | tr -d '\r' | awk '/REG_SZ/ { sub(/^.*REG_SZ[ \t]+/, ""); print }')
 check mail-default-client-restored "$saved_default" "$restored"

@@ -7,7 +7,7 @@ need_bin memory memclient.exe
 need_bin memory fndtablereader.exe
 
 memclient() {  # member...
-  wine_run "$FND_BIN/memclient.exe" "$FND_WINBIN\\Fennodyne.dll" "$@"
+  wine_run "$FND_TESTBIN/memclient.exe" "$FND_WINBIN\\Fennodyne.dll" "$@"
 }
 value() {  # output name
   sed -n "s/^$2=//p" <<<"$1" | head -n 1
@@ -41,9 +41,9 @@ for family in winxp:system.ram nt40:system.ram.status win98:system.ram.status; d
   wine reg add "$appdefaults" /v Version /d "$mode" /f >/dev/null 2>&1
   for member in "${first_calls[@]}"; do
     name=memory-first-call-$mode-${member%%:*}
-    wine "$FND_BIN/msgbox.exe" "Fennodyne Utility" OK 30000 >/dev/null 2>&1 </dev/null &
+    wine "$FND_TESTBIN/msgbox.exe" "Fennodyne Utility" OK 30000 >/dev/null 2>&1 </dev/null &
     box=$!
-    out=$(timeout -k 5 120 wine "$FND_BIN/memclient.exe" --prompt "$FND_WINBIN\\Fennodyne.dll" "$member" \
+    out=$(timeout -k 5 120 wine "$FND_TESTBIN/memclient.exe" --prompt "$FND_WINBIN\\Fennodyne.dll" "$member" \
       system.ram system.ram.status </dev/null 2>>"$FND_WINE_TMP/memory.stderr" | tr -d '\r')
     rc=${PIPESTATUS[0]}
     wait "$box"
@@ -76,7 +76,13 @@ if [ -n "$failed" ]; then not_ok memory-inventory-results "$(tr '\n' ' ' <<<"$fa
 if [ "$(value "$out" MemorySlots)" = 0 ]; then
   check memory-own-table-RAMInstalled "$(value "$out" RAM)" "$(value "$out" RAMInstalled)"
 else
-  ok "memory-own-table ($(value "$out" MemoryType))"
+  # A table with slots: no more of them free than there are, and a summary of the memory.
+  slots=$(value "$out" MemorySlots) free=$(value "$out" FreeMemorySlots) type=$(value "$out" MemoryType)
+  if [[ "$slots" =~ ^[0-9]+$ ]] && [[ "$free" =~ ^[0-9]+$ ]] && [ "$free" -le "$slots" ] && [ -n "$type" ]; then
+    ok "memory-own-table ($slots slots, $free free, $type)"
+  else
+    not_ok memory-own-table "MemorySlots '$slots', FreeMemorySlots '$free', MemoryType '$type'"
+  fi
 fi
 
 # --- known tables through the stand-in reader -----------------------------------------------
@@ -114,7 +120,7 @@ restore() {
   if [ -n "$saved" ]; then cp "$saved" "$system32/fndbios.exe"; else rm -f "$system32/fndbios.exe"; fi
 }
 trap restore EXIT
-cp "$FND_BIN/fndtablereader.exe" "$system32/fndbios.exe"
+cp "$FND_TESTBIN/fndtablereader.exe" "$system32/fndbios.exe"
 
 with_table() {  # table-file exit-code member...
   local table=$1 code=$2

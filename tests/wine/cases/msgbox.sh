@@ -19,10 +19,10 @@ for row in "${cases[@]}"; do
   name="msgbox-$answer-$style"
   caption="Answerer check $answer $style"
   rm -f "$tmp/text" "$tmp/buttons"
-  wine_run "$FND_BIN/msgbox.exe" "$caption" "$answer" 10000 \
+  wine_run "$FND_TESTBIN/msgbox.exe" "$caption" "$answer" 10000 \
     --out "$(winpath "$tmp/text")" --buttons "$(winpath "$tmp/buttons")" >/dev/null &
   answerer=$!
-  got=$(wine_run "$FND_BIN/popup.exe" "$caption" 'First line\nsecond  line.' "$style")
+  got=$(wine_run "$FND_TESTBIN/popup.exe" "$caption" 'First line\nsecond  line.' "$style")
   wait "$answerer"
   rc=$?
   text=$(cat "$tmp/text" 2>/dev/null)
@@ -40,5 +40,5 @@ for row in "${cases[@]}"; do
 done
 
 # A box with another caption is not answered: the answerer times out.
-wine_run "$FND_BIN/msgbox.exe" "No such box" OK 300 >/dev/null 2>&1
+wine_run "$FND_TESTBIN/msgbox.exe" "No such box" OK 300 >/dev/null 2>&1
 check msgbox-timeout 1 "$?"

@@ -16,7 +16,7 @@ default_dll="$FND_BIN/Fennodyne.dll"
 
 if [ "${FND_NET_NAMESPACE:-}" != 1 ]; then
   if ! unshare -n true 2>/dev/null; then
-    echo "ok net # skip: no network namespace can be made here (unshare -n)"
+    skip net "no network namespace can be made here (unshare -n needs root or user namespaces)"
     exit 0
   fi
   # Wine's sockets and ICMP echoes are made by the wineserver and its services, so the
@@ -70,7 +70,7 @@ wineserver -p
 netclient() {  # dll step...
   local dll=$1
   shift
-  timeout -k 5 90 wine "$FND_BIN/netclient.exe" "$(winpath "$dll")" "$@" </dev/null 2>>"$tmp/netclient.stderr" |
+  timeout -k 5 90 wine "$FND_TESTBIN/netclient.exe" "$(winpath "$dll")" "$@" </dev/null 2>>"$tmp/netclient.stderr" |
     tr -d '\r'
 }
 value() {  # output name

@@ -3,9 +3,12 @@
 # writes its worlds into the prefix (WIN.INI and SYSTEM.INI in C:\windows, registry values,
 # files in the system folder), reads the members on the NT family and with the client's
 # Windows version set to win98, and puts everything back as it was at the end. The font count
-# and the host's address are compared with what the same process sees itself; the address is
-# read inside a network namespace of its own (loopback only), and only read.
+# and the host's address are compared with what the same process sees itself; the case runs in
+# a network namespace of its own (loopback only), and the address is only read.
 source "$(dirname "$0")/../lib.sh"
+# The address member resolves the host's name: the whole case, wineserver and all, runs in a
+# network namespace of its own with only its loopback.
+isolate_case probes "$0"
 need_bin probes probesclient.exe
 need_bin probes sysresdouble.dll
 need_bin probes sysresbare.dll
@@ -19,7 +22,7 @@ journal="$tmp/journal.txt"
 rm -f "$journal"
 FND_PROBES_JOURNAL=$(winpath "$journal")
 export FND_PROBES_JOURNAL
-client() { timeout -k 5 120 wine "$FND_BIN/probesclient.exe" "$dll" "$@" </dev/null 2>>"$tmp/stderr" | tr -d '\r'; }
+client() { timeout -k 5 120 wine "$FND_TESTBIN/probesclient.exe" "$dll" "$@" </dev/null 2>>"$tmp/stderr" | tr -d '\r'; }
 value() { awk -v k="$2=" 'index($0, k) == 1 { print substr($0, length(k) + 1); exit }' <<<"$1"; }
 # Runs the steps and fails one line per write that did not take.
 set_values() {  # name step...
@@ -36,7 +39,7 @@ check_all() {
   local prefix=$1 out=$2 pair
   shift 2
   for pair in "$@"; do
-    check "$prefix-${pair%%=*}" "${pair#*=}" "$(value "$out" "${pair%%=*}")"
+    check_line "$prefix-${pair%%=*}" "${pair%%=*}" "$pair" "$out"
   done
 }
 
@@ -194,7 +197,7 @@ check probes-AureateVersion-absent 0 "$(value "$(client AureateVersion)" Aureate
 placed+=("$system32/advert.dll")
 cp "$FND_BIN/Fennodyne.dll" "$system32/advert.dll"
 check probes-AureateVersion-versioned 1 "$(value "$(client AureateVersion)" AureateVersion)"
-cp "$FND_BIN/sysresbare.dll" "$system32/advert.dll"
+cp "$FND_TESTBIN/sysresbare.dll" "$system32/advert.dll"
 check probes-AureateVersion-no-version -1 "$(value "$(client AureateVersion)" AureateVersion)"
 rm -f "$system32/advert.dll"
 
@@ -205,18 +208,14 @@ if set_values probes-tcpip "set:$tcpip;TcpWindowSize;dword:FFFF"; then
     check probes-RWin-nt-missing 0 "$(value "$(client RWin)" RWin)"
 fi
 
-# The address: read in a namespace with loopback only, against what the same process resolves.
-if unshare -n true 2>/dev/null; then
-  out=$(timeout -k 5 120 unshare -n sh -c 'ip link set lo up && exec wine "$0" "$1" IPAddress ref:ip' \
-    "$FND_BIN/probesclient.exe" "$dll" </dev/null 2>>"$tmp/stderr" | tr -d '\r')
-  ours=$(value "$out" IPAddress)
-  if grep -q '^IPAddress=!' <<<"$out" || ! grep -q '^ref:ip=' <<<"$out"; then
-    not_ok probes-IPAddress "$(tr '\n' ' ' <<<"$out")"
-  else
-    check "probes-IPAddress ('$ours')" "$(value "$out" ref:ip)" "$ours"
-  fi
+# The address (the case runs in a namespace with loopback only), against what the same process
+# resolves.
+out=$(client IPAddress ref:ip)
+ours=$(value "$out" IPAddress)
+if grep -q '^IPAddress=!' <<<"$out" || ! grep -q '^ref:ip=' <<<"$out"; then
+  not_ok probes-IPAddress "$(tr '\n' ' ' <<<"$out")"
 else
-  ok "probes-IPAddress # skipped: no network namespace can be made here"
+  check "probes-IPAddress ('$ours')" "$(value "$out" ref:ip)" "$ours"
 fi
 
 # --- the 95 family: the client's Windows version set to win98 ---------------------------------
@@ -234,9 +233,9 @@ write_ini system.ini '[386enh]' 'MaxPhysPage=zz'
 check probes-98-MaxPhysPage-zz 0 "$(value "$(client MaxPhysPage)" MaxPhysPage)"
 
 placed+=("$system32/SYSRES.DLL")
-cp "$FND_BIN/sysresbare.dll" "$system32/SYSRES.DLL"
+cp "$FND_TESTBIN/sysresbare.dll" "$system32/SYSRES.DLL"
 check probes-98-FreeSystemResources-no-entry -2 "$(value "$(client 'FreeSystemResources(0)')" 'FreeSystemResources(0)')"
-cp "$FND_BIN/sysresdouble.dll" "$system32/SYSRES.DLL"
+cp "$FND_TESTBIN/sysresdouble.dll" "$system32/SYSRES.DLL"
 out=$(client 'FreeSystemResources(0)' 'FreeSystemResources(1)' 'FreeSystemResources(2)')
 check_all probes-98-sysres "$out" 'FreeSystemResources(0)=40' 'FreeSystemResources(1)=41' 'FreeSystemResources(2)=42'
 rm -f "$system32/SYSRES.DLL"
@@ -253,6 +252,6 @@ out=$(client --refuse "${gated[@]}" IEAutoConfigURLContents OfficeSecurityCheck)
 for member in "${gated[@]}"; do
   check "probes-refused-$member" '!0x80004005' "$(value "$out" "$member")"
 done
-check probes-refused-IEAutoConfigURLContents "" "$(value "$out" IEAutoConfigURLContents)"
+check_empty probes-refused-IEAutoConfigURLContents "$out" IEAutoConfigURLContents
 check probes-refused-OfficeSecurityCheck 0 "$(value "$out" OfficeSecurityCheck)"
 check probes-refused-prompts "${#gated[@]}" "$(value "$out" prompts)"

@@ -175,7 +175,7 @@ for cname, c in d["classes"].items():
         if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", k):
             print("%s.%s %s" % (cname, k, "ok" if a["status"] == "ok" else a["hresult"]))
 PY
-  wine_run "$FND_BIN/msgbox.exe" "$caption" OK 20000 >/dev/null 2>&1 &
+  wine_run "$FND_TESTBIN/msgbox.exe" "$caption" OK 20000 >/dev/null 2>&1 &
   answerer=$!
   (cd "$tmp" && timeout -k 5 180 wine cscript //nologo cross.js </dev/null 2>"$tmp/cross.stderr" | tr -d '\r' >"$tmp/cross.got")
   wait "$answerer" 2>/dev/null
@@ -202,7 +202,7 @@ for cname, member in (("cpu", "CpuInfo"), ("sys", "WindowsVersion")):
                                                          json.dumps(m.group(1))))
         expected.write("%s.%s=%s\n" % (cname, k, a["value"]))
 PY
-  wine_run "$FND_BIN/msgbox.exe" "$caption" OK 20000 >/dev/null 2>&1 &
+  wine_run "$FND_TESTBIN/msgbox.exe" "$caption" OK 20000 >/dev/null 2>&1 &
   answerer=$!
   (cd "$tmp" && timeout -k 5 180 wine cscript //nologo items.js </dev/null 2>"$tmp/items.stderr" | tr -d '\r' >"$tmp/items.got")
   wait "$answerer" 2>/dev/null
@@ -256,9 +256,9 @@ fi
 # --- Cancel at the component's prompt: nothing gathered, and no second prompt -----------------
 refused=$tmp/refused
 (
-  wine_run "$FND_BIN/msgbox.exe" "$caption" CANCEL 30000 --out "$(winpath "$tmp/prompt.txt")" >/dev/null 2>&1
+  wine_run "$FND_TESTBIN/msgbox.exe" "$caption" CANCEL 30000 --out "$(winpath "$tmp/prompt.txt")" >/dev/null 2>&1
   echo $? >"$tmp/first.rc"
-  wine_run "$FND_BIN/msgbox.exe" "$caption" CANCEL 4000 >/dev/null 2>&1
+  wine_run "$FND_TESTBIN/msgbox.exe" "$caption" CANCEL 4000 >/dev/null 2>&1
   echo $? >"$tmp/second.rc"
 ) &
 answerers=$!
@@ -286,9 +286,9 @@ fi
 # --- OK at the component's prompt: one prompt for the whole report -------------------------------
 agreed=$tmp/agreed
 (
-  wine_run "$FND_BIN/msgbox.exe" "$caption" OK 30000 >/dev/null 2>&1
+  wine_run "$FND_TESTBIN/msgbox.exe" "$caption" OK 30000 >/dev/null 2>&1
   echo $? >"$tmp/ok-first.rc"
-  wine_run "$FND_BIN/msgbox.exe" "$caption" CANCEL 4000 >/dev/null 2>&1
+  wine_run "$FND_TESTBIN/msgbox.exe" "$caption" CANCEL 4000 >/dev/null 2>&1
   echo $? >"$tmp/ok-second.rc"
 ) &
 answerers=$!
@@ -376,14 +376,14 @@ fi
 # --- classes whose members fail, show a box and crash (reportdouble.dll as Fennodyne.cpu, then disk) --
 # The report answers the information box itself and lists it, keeps a member's exception code,
 # and when a member brings the process down still writes what it had, naming that member.
-if [ -f "$FND_BIN/reportdouble.dll" ]; then
+if [ -f "$FND_TESTBIN/reportdouble.dll" ]; then
   double_clsid='{5E1F3C8A-6B2D-4F70-9A41-3C5D7E9B1F26}'
   restore() {
     wine reg delete "HKCR\\CLSID\\$double_clsid" /f </dev/null >/dev/null 2>&1
     wine regsvr32 /s "$dll" </dev/null >/dev/null 2>&1
   }
   trap restore EXIT
-  wine reg add "HKCR\\CLSID\\$double_clsid\\InprocServer32" /ve /d "$FND_WINBIN\\reportdouble.dll" /f </dev/null >/dev/null 2>&1 &&
+  wine reg add "HKCR\\CLSID\\$double_clsid\\InprocServer32" /ve /d "$FND_WINTESTBIN\\reportdouble.dll" /f </dev/null >/dev/null 2>&1 &&
     wine reg add "HKCR\\CLSID\\$double_clsid\\InprocServer32" /v ThreadingModel /d Apartment /f </dev/null >/dev/null 2>&1 &&
     wine reg add 'HKCR\Fennodyne.cpu\CLSID' /ve /d "$double_clsid" /f </dev/null >/dev/null 2>&1
   crash=$tmp/crash
@@ -409,7 +409,7 @@ if not any('load problem' in n and 'SetupDiGetClassDevsA' in n for n in d['notes
   fi
   # As Fennodyne.disk, without --yes: an E_FAIL from a member outside the gate is that member's
   # answer, not a refusal; a detail whose name fails keeps that name's HRESULT beside its value.
-  wine reg add "HKCR\\CLSID\\$double_clsid\\InprocServer32" /ve /d "$FND_WINBIN\\reportdouble.dll" /f </dev/null >/dev/null 2>&1 &&
+  wine reg add "HKCR\\CLSID\\$double_clsid\\InprocServer32" /ve /d "$FND_WINTESTBIN\\reportdouble.dll" /f </dev/null >/dev/null 2>&1 &&
     wine reg add "HKCR\\CLSID\\$double_clsid\\InprocServer32" /v ThreadingModel /d Apartment /f </dev/null >/dev/null 2>&1 &&
     wine reg add 'HKCR\Fennodyne.disk\CLSID' /ve /d "$double_clsid" /f </dev/null >/dev/null 2>&1
   trap restore EXIT
@@ -443,5 +443,5 @@ if v.get('detail 0', {}).get('value') != 'value': fail('detail 0 %r' % v.get('de
     not_ok report-double-removed "HKCR\Fennodyne.cpu\CLSID or HKCR\Fennodyne.disk\CLSID does not name the component's class after the test"
   fi
 else
-  not_ok report-crash "$FND_BIN/reportdouble.dll is missing (make win32)"
+  not_ok report-crash "$FND_TESTBIN/reportdouble.dll is missing (make win32)"
 fi

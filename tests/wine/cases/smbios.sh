@@ -14,7 +14,7 @@ tmp="$FND_WINE_TMP/smbios"
 mkdir -p "$tmp"
 system32="$WINEPREFIX/drive_c/windows/system32"
 dll="$FND_WINBIN\\Fennodyne.dll"
-client() { timeout -k 5 120 wine "$FND_BIN/smbiosclient.exe" "$dll" "$@" </dev/null 2>>"$tmp/stderr" | tr -d '\r'; }
+client() { timeout -k 5 120 wine "$FND_TESTBIN/smbiosclient.exe" "$dll" "$@" </dev/null 2>>"$tmp/stderr" | tr -d '\r'; }
 value() { awk -v k="$2=" 'index($0, k) == 1 { print substr($0, length(k) + 1); exit }' <<<"$1"; }
 # The reader program installs into the system folder, as the set-up does.
 install_reader() { cp "$1" "$system32/fndbios.exe"; }
@@ -58,7 +58,9 @@ PY
   for p in "${pairs[@]}"; do
     field=${p%%:*} keyword=${p#*:}
     ours=$(value "$answers" "q=${field%%|*}|1|${field#*|}")
-    theirs=$(dmidecode --from-dump "$tmp/dump.bin" -s "$keyword" 2>/dev/null | head -n 1)
+    theirs=$(dmidecode --from-dump "$tmp/dump.bin" -s "$keyword" 2>/dev/null)
+    decoded=$?
+    theirs=$(head -n 1 <<<"$theirs")
     if [ "$keyword" = system-uuid ]; then
       # The table is version 2.4: the decoder prints the bytes in order, with dashes.
       theirs=$(tr -d '-' <<<"$theirs" | tr 'A-F' 'a-f')
@@ -67,7 +69,16 @@ PY
       ours=$(printf '%s' "$ours" | LC_ALL=C tr '\001-\037\177-\377' '.')
       [ -z "$ours" ] && [ "$theirs" = "Not Specified" ] && theirs=""
     fi
-    check "smbios-wine-table $field" "$theirs" "$ours"
+    if [ -z "$theirs" ] && [ -z "$ours" ]; then
+      # Empty in both: the decoder read the dump and the member answered, with nothing.
+      if [ "$decoded" = 0 ] && grep -qF -- "q=${field%%|*}|1|${field#*|}=" <<<"$answers"; then
+        ok "smbios-wine-table $field (empty in both)"
+      else
+        not_ok "smbios-wine-table $field" "dmidecode exit $decoded, answer line: '$(grep -F -- "q=${field%%|*}|1|" <<<"$answers")'"
+      fi
+    else
+      check "smbios-wine-table $field" "$theirs" "$ours"
+    fi
   done
 fi
 
@@ -91,7 +102,7 @@ rc=$?
 text=$(cat "$tmp/id.txt" 2>/dev/null)
 if [ "$rc" -ne 0 ] && [ -n "$text" ]; then ok "smbios-reader-biosid-fails ($rc: $text)"; else not_ok smbios-reader-biosid-fails "exit code $rc, text '$text'"; fi
 out=$(client BIOSID MemoryType)
-check smbios-BIOSID-empty "" "$(value "$out" BIOSID)"
+check_empty smbios-BIOSID-empty "$out" BIOSID
 # The reader's error text comes through to the memory inventory's note.
 if grep -qF "$text" <<<"$(value "$out" MemoryType)"; then
   ok smbios-error-text-reaches-memory
@@ -100,7 +111,7 @@ else
 fi
 
 # --- A stand-in reader with known tables ---
-install_reader "$FND_BIN/fakebios.exe"
+install_reader "$FND_TESTBIN/fakebios.exe"
 python3 "$FND_ROOT/tests/wine/smbios/make_table.py" "$tmp/table.bin"
 export FND_FAKEBIOS_RAW_FILE
 FND_FAKEBIOS_RAW_FILE=$(winpath "$tmp/table.bin")
@@ -128,7 +139,7 @@ show("size", s.SMBIOSstring("Memory Device", 1, "Size"));
 show("second", s.SMBIOSstring("Memory Device", 2, "Size"));
 show("unknown", s.SMBIOSstring("No Such Structure", 1, "Size"));
 JS
-wine "$FND_BIN/msgbox.exe" "Fennodyne Utility" OK 30000 >"$tmp/box.txt" 2>&1 </dev/null &
+wine "$FND_TESTBIN/msgbox.exe" "Fennodyne Utility" OK 30000 >"$tmp/box.txt" 2>&1 </dev/null &
 box=$!
 js=$(timeout -k 5 120 wine cscript //nologo "$(winpath "$tmp/identity.js")" </dev/null 2>>"$tmp/stderr" | tr -d '\r')
 wait "$box" || not_ok smbios-js-consent "no consent prompt was answered"
@@ -138,7 +149,11 @@ expect=(
   "chassis=Desktop, Lockable" "oem=2\\nFirst line\\nSecond line\\n" "size=512 KB" "second=" "unknown=")
 for e in "${expect[@]}"; do
   name=${e%%=*}
-  check "smbios-js-$name" "${e#*=}" "$(value "$js" "$name")"
+  if [ -z "${e#*=}" ]; then
+    check_empty "smbios-js-$name" "$js" "$name"
+  else
+    check "smbios-js-$name" "${e#*=}" "$(value "$js" "$name")"
+  fi
 done
 # The computer name as the system gives it to programs; the buses as the registry lists the
 # multifunction adapters 0 to 3 (Wine lists none, so the walk ends at adapter 0).
@@ -149,19 +164,19 @@ for n in 0 1 2 3; do
   [ "$n" -gt 0 ] && buses+=","
   buses+=$(tr -d '\r' <<<"$id" | awk '$1 == "Identifier" { $1 = ""; $2 = ""; sub(/^ +/, ""); print; exit }')
 done
-check smbios-js-BUS "$buses" "$(value "$js" BUS)"
+if [ -z "$buses" ]; then check_empty smbios-js-BUS "$js" BUS; else check smbios-js-BUS "$buses" "$(value "$js" BUS)"; fi
 
 # Failures of the reader: no table, the identity members fall back, nothing breaks.
 unset_fakes
 export FND_FAKEBIOS_RAW_EXIT=3 FND_FAKEBIOS_RAW_TEXT="stand-in reader says no"
 out=$(client "q=BIOS|1|Vendor" make serial null)
-check smbios-error-exit-query "" "$(value "$out" "q=BIOS|1|Vendor")"
-check smbios-error-exit-make "" "$(value "$out" make)"
-check smbios-null-names "" "$(value "$out" null)"
+check_empty smbios-error-exit-query "$out" "q=BIOS|1|Vendor"
+check_empty smbios-error-exit-make "$out" make
+check_empty smbios-null-names "$out" null
 
 unset_fakes
 export FND_FAKEBIOS_RAW_FILL=16384
-check smbios-output-fills-buffer "" "$(value "$(client "q=BIOS|1|Vendor")" "q=BIOS|1|Vendor")"
+check_empty smbios-output-fills-buffer "$(client "q=BIOS|1|Vendor")" "q=BIOS|1|Vendor"
 
 unset_fakes
 export FND_FAKEBIOS_RAW_FILL=16383

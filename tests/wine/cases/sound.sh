@@ -19,7 +19,7 @@ ctl.!default { type hw card 0 }
 ASOUND
 
 soundclient() {  # step...: with the capturing device
-  HOME="$home" timeout -k 5 60 wine "$FND_BIN/soundclient.exe" "$FND_WINBIN\\Fennodyne.dll" "$@" </dev/null |
+  HOME="$home" timeout -k 5 60 wine "$FND_TESTBIN/soundclient.exe" "$FND_WINBIN\\Fennodyne.dll" "$@" </dev/null |
     tr -d '\r'
 }
 value() {  # output step
@@ -74,7 +74,7 @@ for ((i = 1; i <= ${mci_count:-0} && i <= 10; i++)); do
   winmm_names+=("winmm:mci:sysinfo all name $i")
 done
 out_names=$(soundclient "${names[@]}" "${winmm_names[@]}")
-check sound-MCIDevice-0 "" "$(value "$out_names" MCIDevice:0)"
+check_empty sound-MCIDevice-0 "$out_names" MCIDevice:0
 mismatch=""
 for ((i = 1; i <= ${mci_count:-0} && i <= 10; i++)); do
   expected=$(value "$out_names" "winmm:mci:sysinfo all name $i")
@@ -93,13 +93,13 @@ check "sound-MasterVolume ($mixer)" "${want_volume:--1}" "$(value "$out" MasterV
 check sound-isSoundMuted "${want_mute:--1}" "$(value "$out" isSoundMuted)"
 
 # With no sound device at all there is no mixer: both answer -1.
-out=$(HOME="$quiet_home" timeout -k 5 60 wine "$FND_BIN/soundclient.exe" "$FND_WINBIN\\Fennodyne.dll" \
+out=$(HOME="$quiet_home" timeout -k 5 60 wine "$FND_TESTBIN/soundclient.exe" "$FND_WINBIN\\Fennodyne.dll" \
   NMixerDevices MasterVolume isSoundMuted </dev/null 2>/dev/null | tr -d '\r')
 if [ "$(value "$out" NMixerDevices)" = 0 ]; then
   check sound-MasterVolume-no-mixer -1 "$(value "$out" MasterVolume)"
   check sound-isSoundMuted-no-mixer -1 "$(value "$out" isSoundMuted)"
 else
-  ok "sound-no-mixer # SKIP the default ALSA device has a mixer here"
+  skip sound-no-mixer "the default ALSA device has a mixer here"
 fi
 
 # --- taskbar icon ------------------------------------------------------------------------------
@@ -107,7 +107,7 @@ systray='HKCU\Software\Microsoft\Windows\CurrentVersion\Applets\SysTray'
 had_services=0
 wine reg query "$systray" /v Services </dev/null >/dev/null 2>&1 && had_services=1
 if [ "$had_services" = 1 ]; then
-  ok "sound-isVolumeOnTaskBar # SKIP the prefix has its own SysTray Services value"
+  skip sound-isVolumeOnTaskBar "the prefix has its own SysTray Services value"
 else
   for pair in 7:1 3:0 4:1; do
     wine reg add "$systray" /v Services /t REG_DWORD /d "${pair%:*}" /f </dev/null >/dev/null 2>&1

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Every member of the eight interfaces through IDispatch with consent given: no arguments, one
 # too many, and each argument as every odd value a script can pass (sweep.exe calls). No crash,
-# no hang, an HRESULT from every call, no temporary file left. It runs in a network of its own
-# (loopback only) when the machine allows it, and email.send reaches the provider double that
+# no hang, an HRESULT from every call, no temporary file left. It runs, wineserver and all, in a
+# network of its own (loopback only), and email.send reaches the provider double that
 # records messages, never a mail program of the host.
 source "$(dirname "$0")/../lib.sh"
 source "$FND_ROOT/tests/wine/sweep/sweep_lib.sh"
@@ -28,15 +28,10 @@ unregister() {
   wine reg delete "$mail_key\\$provider" /f </dev/null >/dev/null 2>&1
 }
 trap unregister EXIT
-if ! wine reg add "$mail_key\\$provider" /v DLLPath /d "$FND_WINBIN\\fndmaildouble.dll" /f </dev/null >/dev/null 2>&1 ||
+if ! wine reg add "$mail_key\\$provider" /v DLLPath /d "$FND_WINTESTBIN\\fndmaildouble.dll" /f </dev/null >/dev/null 2>&1 ||
    ! wine reg add "$mail_key" /ve /d "$provider" /f </dev/null >/dev/null 2>&1; then
   not_ok sweep-mail-provider "the provider double could not be registered"
   exit 1
 fi
 
-if [ "$sweep_isolated" = 1 ]; then
-  run_sweep calls --isolated
-else
-  echo "# sweep: no network namespace here; the members that reach a host are left out"
-  run_sweep calls
-fi
+run_sweep calls --isolated

@@ -8,7 +8,7 @@ need_bin typelib tlbcheck.exe
 expected=${FND_TYPELIB_EXPECTED:-$FND_ROOT/tests/wine/typelib/expected.txt}
 out=$FND_WINE_TMP/typelib.txt
 
-wine_run "$FND_BIN/tlbcheck.exe" "$FND_WINBIN\\Fennodyne.dll" >"$out" 2>/dev/null
+wine_run "$FND_TESTBIN/tlbcheck.exe" "$FND_WINBIN\\Fennodyne.dll" >"$out" 2>/dev/null
 rc=$?
 if [ "$rc" -ne 0 ]; then
   not_ok typelib "tlbcheck.exe exited with $rc: $(head -n 1 "$out")"

@@ -6,7 +6,7 @@ source "$(dirname "$0")/../lib.sh"
 need_bin video videoclient.exe
 
 videoclient() {  # member...
-  timeout -k 5 240 wine "$FND_BIN/videoclient.exe" "$FND_WINBIN\\Fennodyne.dll" "$@" </dev/null \
+  timeout -k 5 240 wine "$FND_TESTBIN/videoclient.exe" "$FND_WINBIN\\Fennodyne.dll" "$@" </dev/null \
     2>>"$FND_WINE_TMP/video.stderr" | tr -d '\r'
 }
 value() {  # output name
@@ -77,9 +77,9 @@ fi
 
 # --- Cancel at the consent prompt: the drawing test fails without opening its window -------------
 # (Each further gated call would prompt again, so one member is asked.)
-wine "$FND_BIN/msgbox.exe" "Fennodyne Utility" CANCEL 30000 >/dev/null 2>&1 </dev/null &
+wine "$FND_TESTBIN/msgbox.exe" "Fennodyne Utility" CANCEL 30000 >/dev/null 2>&1 </dev/null &
 box=$!
-out=$(timeout -k 5 120 wine "$FND_BIN/videoclient.exe" --prompt "$FND_WINBIN\\Fennodyne.dll" \
+out=$(timeout -k 5 120 wine "$FND_TESTBIN/videoclient.exe" --prompt "$FND_WINBIN\\Fennodyne.dll" \
   VidSpeed.watch </dev/null 2>>"$FND_WINE_TMP/video.stderr" | tr -d '\r')
 wait "$box"
 box_rc=$?
@@ -94,7 +94,7 @@ fi
 # The graphics driver follows the wineserver: the server is restarted with the X11 driver on a
 # private Xvfb screen (no TCP listener), and the null driver is put back afterwards.
 if ! command -v Xvfb >/dev/null; then
-  ok "video-xvfb (skipped: Xvfb is not installed)"
+  skip video-xvfb "Xvfb is not installed (scripts/install-deps.sh)"
   exit 0
 fi
 xvfb_pid=

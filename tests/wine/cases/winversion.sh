@@ -7,7 +7,7 @@ source "$(dirname "$0")/../lib.sh"
 need_bin winversion versionclient.exe
 
 client() {
-  wine_run "$FND_BIN/versionclient.exe" "$FND_WINBIN\\Fennodyne.dll" "$@"
+  wine_run "$FND_TESTBIN/versionclient.exe" "$FND_WINBIN\\Fennodyne.dll" "$@"
 }
 value() {  # output name
   sed -n "s/^$(sed 's/[][\\.*^$]/\\&/g' <<<"$2")=//p" <<<"$1" | head -n 1
@@ -199,11 +199,13 @@ for mode in win95 win98 winme nt40 win2k winxp win2003 vista; do
   check "winversion-$mode-ShortName-mode" "${short_names[$mode]}" "$(value "$out" 'WindowsVersion("ShortName")')"
   check "winversion-$mode-FullName-mode" "${full_names[$mode]}" "$(value "$out" 'WindowsVersion("FullName")')"
   expected=$(expected_items "$out")
+  # The answers as "<item>=<value>" lines, to be held against the expected ones, empty or not.
+  answers=$(sed -n 's/^WindowsVersion("\([^"]*\)")=/\1=/p' <<<"$out")
   for item in "${items[@]}"; do
-    check "winversion-$mode-$item" "$(value "$expected" "$item")" "$(value "$out" "WindowsVersion(\"$item\")")"
+    check_line "winversion-$mode-$item" "$item" "$expected" "$answers"
   done
-  check "winversion-$mode-OSVersion-member" "$(value "$expected" OSVersion)" "$(value "$out" OSVersion)"
-  check "winversion-$mode-OSProductType" "$(value "$expected" ProductType)" "$(value "$out" OSProductType)"
+  check_line "winversion-$mode-OSVersion-member" OSVersion "$expected" "$out"
+  check_line "winversion-$mode-OSProductType" ProductType "$expected" "$(sed -n 's/^OSProductType=/ProductType=/p' <<<"$out")"
   check "winversion-$mode-list" \
     "BuildType,Edition,FullName,InstallDate,OSVersion,ProductType,ServicePack,ShortName,Suite,Number" \
     "$(value "$out" 'WindowsVersion("*")')"
@@ -221,7 +223,7 @@ out=$(client 'WindowsVersion("ServicePack")' 'WindowsVersion("FullName")' 'Windo
   WindowsInstallDate local:0)
 check winversion-SubVersionNumber SP3a "$(value "$out" 'WindowsVersion("ServicePack")')"
 check winversion-SubVersionNumber-FullName "Windows XP Pro SP3a" "$(value "$out" 'WindowsVersion("FullName")')"
-check winversion-InstallDate-missing "" "$(value "$out" 'WindowsVersion("InstallDate")')"
+check_empty winversion-InstallDate-missing "$out" 'WindowsVersion("InstallDate")'
 epoch=$(/usr/bin/python3 -c '
 import datetime, sys
 t = datetime.datetime.strptime(sys.argv[1], "%Y-%m-%d %H:%M:%S")
@@ -230,5 +232,5 @@ check winversion-WindowsInstallDate-missing-NT "$epoch" "$(value "$out" WindowsI
 wine reg add "$app_key" /v Version /d win98 /f </dev/null >/dev/null 2>&1
 wine reg delete "$win_key" /v FirstInstallDateTime /f </dev/null >/dev/null 2>&1
 out=$(client 'WindowsVersion("InstallDate")' WindowsInstallDate)
-check winversion-InstallDate-missing-95 "" "$(value "$out" 'WindowsVersion("InstallDate")')"
+check_empty winversion-InstallDate-missing-95 "$out" 'WindowsVersion("InstallDate")'
 check winversion-WindowsInstallDate-missing-95 29221.000000 "$(value "$out" WindowsInstallDate)"

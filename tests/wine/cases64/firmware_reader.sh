@@ -23,19 +23,20 @@ check firmware-reader-system32-x64 8664 "$(machine "$system32/fndbios.exe")"
 check firmware-reader-syswow64-x86 14c "$(machine "$syswow64/fndbios.exe")"
 
 export FND_FAKEBIOS_BIOSID_TEXT="STAND-IN 1.0"
-biosid() {  # arch
-  local bin=$FND_BIN
-  [ "$1" = x86 ] && bin=$FND_BIN32
-  timeout -k 5 120 wine "$bin/smbiosclient.exe" "$(winpath "$bin/Fennodyne.dll")" BIOSID </dev/null \
-    2>>"$tmp/stderr" | tr -d '\r' | sed -n 's/^BIOSID=//p'
+biosid_out() {  # arch: the client's output lines
+  local bin=$FND_BIN testbin=$FND_TESTBIN
+  [ "$1" = x86 ] && bin=$FND_BIN32 testbin=$FND_TESTBIN32
+  timeout -k 5 120 wine "$testbin/smbiosclient.exe" "$(winpath "$bin/Fennodyne.dll")" BIOSID </dev/null \
+    2>>"$tmp/stderr" | tr -d '\r'
 }
+biosid() { biosid_out "$1" | sed -n 's/^BIOSID=//p'; }
 
-cp "$FND_BIN/fakebios.exe" "$system32/fndbios.exe"
+cp "$FND_TESTBIN/fakebios.exe" "$system32/fndbios.exe"
 check firmware-reader-x64-runs-system32 "STAND-IN 1.0" "$(biosid x64)"
-check firmware-reader-x86-keeps-syswow64 "" "$(biosid x86)"
+check_empty firmware-reader-x86-keeps-syswow64 "$(biosid_out x86)" BIOSID
 cp "$FND_BIN/fndbios.exe" "$system32/fndbios.exe"
 
-cp "$FND_BIN32/fakebios.exe" "$syswow64/fndbios.exe"
+cp "$FND_TESTBIN32/fakebios.exe" "$syswow64/fndbios.exe"
 check firmware-reader-x86-runs-syswow64 "STAND-IN 1.0" "$(biosid x86)"
-check firmware-reader-x64-keeps-system32 "" "$(biosid x64)"
+check_empty firmware-reader-x64-keeps-system32 "$(biosid_out x64)" BIOSID
 cp "$FND_BIN32/fndbios.exe" "$syswow64/fndbios.exe"

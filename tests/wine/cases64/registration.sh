@@ -24,10 +24,10 @@ regsvr() {  # name regsvr32 args...
 
 # comclient.exe of one build (x64 or x86): its lines named after the build and the step.
 client() {  # arch step part [args...]
-  local arch=$1 step=$2 bin=$FND_BIN
+  local arch=$1 step=$2 testbin=$FND_TESTBIN winbin=$FND_WINBIN
   shift 2
-  [ "$arch" = x86 ] && bin=$FND_BIN32
-  FND_BIN=$bin comclient "$@" | sed -E "s/^(not )?ok /&$arch-$step /"
+  [ "$arch" = x86 ] && testbin=$FND_TESTBIN32 winbin=$FND_WINBIN32
+  FND_TESTBIN=$testbin FND_WINBIN=$winbin comclient "$@" | sed -E "s/^(not )?ok /&$arch-$step /"
 }
 
 # The default value of a key in one view (64 or 32), or nothing.

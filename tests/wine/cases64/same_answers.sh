@@ -113,7 +113,7 @@ unregister_mail() {
   done
 }
 trap unregister_mail EXIT
-register_mail 64 "$FND_WINBIN" && register_mail 32 "$FND_WINBIN32" ||
+register_mail 64 "$FND_WINTESTBIN" && register_mail 32 "$FND_WINTESTBIN32" ||
   not_ok same-answers-mail-provider "the provider doubles could not be registered"
 export FND_MAILDOUBLE_OUT
 FND_MAILDOUBLE_OUT=$(winpath "$tmp/mail-capture.txt")
@@ -122,7 +122,7 @@ FND_MAILDOUBLE_OUT=$(winpath "$tmp/mail-capture.txt")
 # it, with every consent prompt answered.
 run() {
   local tag=$1 host=$2 answerer rc
-  ( while :; do wine "$FND_BIN/msgbox.exe" "Fennodyne Utility" OK 60000 >/dev/null 2>&1 </dev/null || sleep 0.2; done ) &
+  ( while :; do wine "$FND_TESTBIN/msgbox.exe" "Fennodyne Utility" OK 60000 >/dev/null 2>&1 </dev/null || sleep 0.2; done ) &
   answerer=$!
   if unshare -n true 2>/dev/null; then
     timeout -k 5 240 unshare -n sh -c 'ip link set lo up && exec wine "$@"' sh "$host" //nologo \

@@ -100,7 +100,17 @@ std::string BinFolder() {
     return path;
 }
 
-std::string DllPath() { return BinFolder() + "Fennodyne.dll"; }
+std::string DllPath() {
+    // The product's folder as the runner names it (FND_WINBIN), else build/win32/bin beside this
+    // program's build/win32/test-bin.
+    if (const char* bin = std::getenv("FND_WINBIN")) {
+        if (*bin) return std::string(bin) + "\\Fennodyne.dll";
+    }
+    const std::string relative = BinFolder() + "..\\bin\\Fennodyne.dll";
+    char full[MAX_PATH] = {};
+    const DWORD n = GetFullPathNameA(relative.c_str(), MAX_PATH, full, nullptr);
+    return n > 0 && n < MAX_PATH ? std::string(full) : relative;
+}
 
 bool LoadModule(Module& module) {
     module.handle = LoadLibraryA(DllPath().c_str());
@@ -297,33 +307,10 @@ HRESULT TryGated(IUnknown* site, const CLSID& clsid, const IID& iid, HRESULT (ST
 }  // namespace
 
 HRESULT CallGatedMember(IUnknown* site, std::string& which, bool& outUntouched) {
-    // Quick, side-effect free members that pass the consent gate, in order of preference.
-    // Members not built yet answer E_NOTIMPL before the gate.
+    // A quick, side-effect free member that passes the consent gate.
     static BSTR const kBstrSentinel = reinterpret_cast<BSTR>(static_cast<UINT_PTR>(0x5EA1ED00));
-    HRESULT hr;
     which = "disk.TempPath";
-    hr = TryGated<Idisk, BSTR>(site, CLSID_disk, IID_Idisk, &Idisk::get_TempPath, kBstrSentinel, outUntouched);
-    if (hr != E_NOTIMPL) return hr;
-    which = "sys.comp_name";
-    hr = TryGated<Isys, BSTR>(site, CLSID_sys, IID_Isys, &Isys::get_comp_name, kBstrSentinel, outUntouched);
-    if (hr != E_NOTIMPL) return hr;
-    which = "sys.OSVersion";
-    hr = TryGated<Isys, BSTR>(site, CLSID_sys, IID_Isys, &Isys::get_OSVersion, kBstrSentinel, outUntouched);
-    if (hr != E_NOTIMPL) return hr;
-    which = "cpu.nCPUs";
-    hr = TryGated<Icpu, short>(site, CLSID_cpu, IID_Icpu, &Icpu::get_nCPUs, -12345, outUntouched);
-    if (hr != E_NOTIMPL) return hr;
-    which = "video.VidBpp";
-    hr = TryGated<Ivideo, short>(site, CLSID_video, IID_Ivideo, &Ivideo::get_VidBpp, -12345, outUntouched);
-    if (hr != E_NOTIMPL) return hr;
-    which = "sound.NWaveDevices";
-    hr = TryGated<Isound, short>(site, CLSID_sound, IID_Isound, &Isound::get_NWaveDevices, -12345, outUntouched);
-    if (hr != E_NOTIMPL) return hr;
-    which = "memory.RAM";
-    hr = TryGated<Imemory, short>(site, CLSID_memory, IID_Imemory, &Imemory::get_RAM, -12345, outUntouched);
-    if (hr != E_NOTIMPL) return hr;
-    which.clear();
-    return E_NOTIMPL;
+    return TryGated<Idisk, BSTR>(site, CLSID_disk, IID_Idisk, &Idisk::get_TempPath, kBstrSentinel, outUntouched);
 }
 
 }  // namespace client

@@ -47,8 +47,10 @@ struct Module {
     HRESULT(STDAPICALLTYPE* unregisterServer)() = nullptr;
     void(WINAPI* enable3)() = nullptr;
 };
-// Folder of comclient.exe (the build's bin folder), with a trailing backslash.
+// Folder of this program (the build's test-bin folder, with msgbox.exe beside it), with a
+// trailing backslash.
 std::string BinFolder();
+// The component under test: Fennodyne.dll of the product folder (FND_WINBIN).
 std::string DllPath();
 // Loads Fennodyne.dll beside this program; reports and returns false when that fails.
 bool LoadModule(Module& module);
@@ -140,9 +142,8 @@ void RunBrand(int brand);
 void RunEnable3();
 void RunSite();
 
-// Calls the first gated member that is built (a new object, with `site` set when not null),
-// its out-parameter filled with a sentinel. Returns the HRESULT,
-// or E_NOTIMPL when none of the candidates is built; `which` names the member used.
+// Calls a gated member (disk.TempPath, on a new object, with `site` set when not null), its
+// out-parameter filled with a sentinel. Returns the HRESULT; `which` names the member used.
 HRESULT CallGatedMember(IUnknown* site, std::string& which, bool& outUntouched);
 
 }  // namespace client

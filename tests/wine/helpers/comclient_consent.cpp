@@ -240,10 +240,6 @@ void ExpectGated(const std::string& name, IUnknown* site, HRESULT want) {
     std::string which;
     bool untouched = false;
     HRESULT hr = CallGatedMember(site, which, untouched);
-    if (hr == E_NOTIMPL) {
-        Skip(name, "no gated member is built yet");
-        return;
-    }
     bool good = hr == want && (want != E_FAIL || untouched);
     Report(name + " (" + which + ")", good,
            Format("%s, expected %s%s", Hex(hr).c_str(), Hex(want).c_str(),
@@ -268,13 +264,9 @@ void RunConsent() {
         std::string which;
         bool untouched = false;
         HRESULT hr = CallGatedMember(nullptr, which, untouched);
-        if (hr == E_NOTIMPL) {
-            Skip("consent-gated-cancel", "no gated member is built yet");
-        } else {
-            Report("consent-gated-cancel (" + which + ")", hr == E_FAIL && untouched,
-                   Format("%s, out-parameter %s", Hex(hr).c_str(), untouched ? "untouched" : "written"));
-            ExpectPrompt("consent-gated-cancel", a, kDefaultText);
-        }
+        Report("consent-gated-cancel (" + which + ")", hr == E_FAIL && untouched,
+               Format("%s, out-parameter %s", Hex(hr).c_str(), untouched ? "untouched" : "written"));
+        ExpectPrompt("consent-gated-cancel", a, kDefaultText);
     }
     {
         Answerer a;
@@ -300,12 +292,8 @@ void RunConsent() {
         if (ISysSite* ex = SiteTable(sys)) {
             BSTR path = nullptr;
             HRESULT hr = ex->DeviceKeyPath(&path);
-            if (hr == E_NOTIMPL) {
-                Skip("consent-devicekeypath-after-ok", "DeviceKeyPath is not built yet");
-            } else {
-                Report("consent-devicekeypath-after-ok", hr == S_OK && path != nullptr,
-                       Format("%s, string %p", Hex(hr).c_str(), static_cast<void*>(path)));
-            }
+            Report("consent-devicekeypath-after-ok", hr == S_OK && path != nullptr,
+                   Format("%s, string %p", Hex(hr).c_str(), static_cast<void*>(path)));
             SysFreeString(path);
             ex->Release();
         }

@@ -123,12 +123,12 @@ LONG OpenCreating(HKEY root, const std::string& rootName, const std::string& sub
 }
 
 void SetValue(const std::string& step) {
-    const std::string spec = step.substr(4);
-    const std::size_t first = spec.find(';'), second = spec.find(';', first + 1);
+    const std::string form = step.substr(4);
+    const std::size_t first = form.find(';'), second = form.find(';', first + 1);
     if (first == std::string::npos || second == std::string::npos || JournalPath().empty())
         return PrintFailure(step, E_INVALIDARG);
-    const std::string path = spec.substr(0, first), name = spec.substr(first + 1, second - first - 1);
-    const std::string data = spec.substr(second + 1);
+    const std::string path = form.substr(0, first), name = form.substr(first + 1, second - first - 1);
+    const std::string data = form.substr(second + 1);
     HKEY root = nullptr;
     std::string subkey;
     if (!SplitRoot(path, &root, &subkey)) return PrintFailure(step, E_INVALIDARG);

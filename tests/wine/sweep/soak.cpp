@@ -211,7 +211,6 @@ void RunSoak(int cycles, const std::string& only) {
         const CLSID clsid = chosen.front()->clsid;
         std::vector<Sample> samples;
         std::string fault;
-        unsigned notBuilt = 0;
         const ULONGLONG start = GetTickCount64();
         for (int cycle = 1; cycle <= cycles && fault.empty(); ++cycle) {
             IDispatch* object = nullptr;
@@ -225,9 +224,7 @@ void RunSoak(int cycles, const std::string& only) {
             for (size_t i = 0; i < chosen.size(); ++i) {
                 HRESULT answer = S_OK;
                 hr = InvokeMember(object, *chosen[i], c.calls[i].args, &answer);
-                if (hr == E_NOTIMPL || answer == E_NOTIMPL) {
-                    if (cycle == 1) ++notBuilt;
-                } else if (hr != S_OK && fault.empty()) {
+                if (hr != S_OK && fault.empty()) {
                     fault = Format("cycle %d: %s answered %s", cycle, c.calls[i].label, HrName(answer).c_str());
                 }
             }
@@ -245,8 +242,8 @@ void RunSoak(int cycles, const std::string& only) {
                            static_cast<unsigned long>(s.gdi), static_cast<unsigned long>(s.user),
                            static_cast<unsigned long>(s.privateBytes / 1024));
         }
-        std::printf("# soak %s: %d cycles in %.1f s, %u of %u members not built yet; samples cycle:handles/gdi/user/private%s\n",
-                    c.cls, cycles, seconds, notBuilt, static_cast<unsigned>(chosen.size()), line.c_str());
+        std::printf("# soak %s: %d cycles in %.1f s over %u members; samples cycle:handles/gdi/user/private%s\n",
+                    c.cls, cycles, seconds, static_cast<unsigned>(chosen.size()), line.c_str());
         if (samples.size() < 2) {
             Report(Format("soak-%s-flat", c.cls), false, "too few samples");
             continue;

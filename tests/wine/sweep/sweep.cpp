@@ -32,7 +32,7 @@ namespace {
 
 struct Call {
     std::string label;               // which variant, for the result line
-    std::vector<std::string> args;   // argument specs, in parameter order
+    std::vector<std::string> args;   // argument forms (see MakeArg), in parameter order
 };
 
 std::string Join(const std::vector<std::string>& args) {
@@ -92,10 +92,10 @@ WORD FlagsOf(INVOKEKIND kind) {
 
 }  // namespace
 
-HRESULT InvokeMember(IDispatch* object, const Member& m, const std::vector<std::string>& specs, HRESULT* answer) {
-    std::vector<VARIANT> args(specs.size());
+HRESULT InvokeMember(IDispatch* object, const Member& m, const std::vector<std::string>& forms, HRESULT* answer) {
+    std::vector<VARIANT> args(forms.size());
     // Invoke takes the arguments last one first.
-    for (size_t i = 0; i < specs.size(); ++i) args[specs.size() - 1 - i] = MakeArg(specs[i]);
+    for (size_t i = 0; i < forms.size(); ++i) args[forms.size() - 1 - i] = MakeArg(forms[i]);
     DISPID named = DISPID_PROPERTYPUT;
     DISPPARAMS params{};
     params.rgvarg = args.empty() ? nullptr : args.data();
@@ -125,12 +125,13 @@ HRESULT InvokeMember(IDispatch* object, const Member& m, const std::vector<std::
 
 namespace {
 
-// What a member may answer with the gate open: S_OK, E_NOTIMPL while it is not built, or the
-// automation runtime's own refusal of the arguments (DISP_E_*, not a failure of the member).
+// What a member may answer with the gate open: S_OK, or the automation runtime's own refusal of
+// the arguments (DISP_E_*, not a failure of the member). Every member is built: E_NOTIMPL, as an
+// answer or inside an exception, is a failure like any other.
 bool Acceptable(HRESULT hr, HRESULT answer) {
+    (void)answer;
     if (hr == S_OK) return true;
-    if (hr == DISP_E_EXCEPTION) return answer == E_NOTIMPL;
-    if (hr == E_NOTIMPL) return true;
+    if (hr == DISP_E_EXCEPTION) return false;
     return HRESULT_FACILITY(hr) == FACILITY_DISPATCH && hr != DISP_E_MEMBERNOTFOUND && hr != DISP_E_UNKNOWNNAME;
 }
 
@@ -147,7 +148,7 @@ void RunCalls(bool isolated) {
 
     const std::vector<std::string> tempBefore = TempFiles();
     std::map<std::string, IDispatch*> objects;  // one object per class: state carries between members
-    unsigned totalCalls = 0, totalMembers = 0, notBuilt = 0, skipped = 0;
+    unsigned totalCalls = 0, totalMembers = 0, skipped = 0;
     std::map<HRESULT, unsigned> overall;
     for (const Member& m : members) {
         IDispatch*& object = objects[m.cls];
@@ -168,7 +169,6 @@ void RunCalls(bool isolated) {
         std::map<HRESULT, unsigned> tally;
         std::string fault;
         unsigned calls = 0;
-        bool answeredNotImpl = false;
         for (const Call& c : CallsFor(m, policy, isolated)) {
             HRESULT answer = S_OK;
             Watch(m.Label() + " " + c.label, policy.limitSeconds);
@@ -177,7 +177,6 @@ void RunCalls(bool isolated) {
             ++calls;
             ++tally[hr == DISP_E_EXCEPTION ? answer : hr];
             ++overall[hr == DISP_E_EXCEPTION ? answer : hr];
-            answeredNotImpl = answeredNotImpl || hr == E_NOTIMPL || answer == E_NOTIMPL;
             if (!Acceptable(hr, answer) && fault.empty()) {
                 fault = Format("%s answered %s", c.label.c_str(),
                                hr == DISP_E_EXCEPTION ? ("DISP_E_EXCEPTION with " + HrName(answer)).c_str()
@@ -189,7 +188,6 @@ void RunCalls(bool isolated) {
         }
         totalCalls += calls;
         ++totalMembers;
-        if (answeredNotImpl) ++notBuilt;
         std::string seen;
         for (const auto& t : tally) seen += Format(", %s %u", HrName(t.first).c_str(), t.second);
         Report(Format("sweep %s (%u calls%s)", m.Label().c_str(), calls, seen.c_str()), fault.empty(), fault);
@@ -203,8 +201,8 @@ void RunCalls(bool isolated) {
     ExpectNoNewTempFiles("sweep-no-temporary-file-left", tempBefore, TempFiles());
     std::string answers;
     for (const auto& t : overall) answers += Format(", %s %u", HrName(t.first).c_str(), t.second);
-    std::printf("# sweep: %u calls over %u members of %u classes (%u members not built yet, %u skipped)%s\n",
-                totalCalls, totalMembers, static_cast<unsigned>(classes.size()), notBuilt, skipped, answers.c_str());
+    std::printf("# sweep: %u calls over %u members of %u classes (%u skipped)%s\n",
+                totalCalls, totalMembers, static_cast<unsigned>(classes.size()), skipped, answers.c_str());
     Report("sweep-every-member-answered", totalMembers + skipped == members.size(),
            Format("%u of %u members", totalMembers + skipped, static_cast<unsigned>(members.size())));
 }

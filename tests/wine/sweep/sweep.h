@@ -53,7 +53,7 @@ bool IsGate(const Member& m);
 // An argument by name: "empty", "null", "dispatch", "dispatch-null", "array", "bstr-null",
 // "bstr-empty", "bstr-64k", "bstr-nul", "bstr-surrogates", "bstr-non-ansi", "i4:<n>",
 // "i2:<n>", "s:<text>" (a BSTR). The caller clears it with VariantClear.
-VARIANT MakeArg(const std::string& spec);
+VARIANT MakeArg(const std::string& form);
 // The argument variants of the sweep, for one [in] parameter.
 const std::vector<std::string>& ArgumentVariants();
 // A plain value for a parameter of this type ("s:x", "i4:0").
@@ -80,9 +80,9 @@ HRESULT CallTable(IUnknown* object, const Member& m, const std::vector<DWORD>& i
 
 std::string HrName(HRESULT hr);
 
-// One call through IDispatch::Invoke with arguments by spec (see MakeArg). `answer` gets the
+// One call through IDispatch::Invoke with arguments in their written forms (see MakeArg). `answer` gets the
 // HRESULT, or for DISP_E_EXCEPTION the member's own failure code behind it.
-HRESULT InvokeMember(IDispatch* object, const Member& m, const std::vector<std::string>& specs, HRESULT* answer);
+HRESULT InvokeMember(IDispatch* object, const Member& m, const std::vector<std::string>& forms, HRESULT* answer);
 
 // Handles open in the process and its private bytes, as Wine 8 lets them be counted.
 DWORD CountHandles();

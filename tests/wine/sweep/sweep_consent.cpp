@@ -80,17 +80,12 @@ Outcome CallOnNewObject(const Member& m, IUnknown* site) {
 }
 
 struct Counts {
-    unsigned gated = 0, ungated = 0, gates = 0, notBuilt = 0;
+    unsigned gated = 0, ungated = 0, gates = 0;
 };
 
 // The expectation for an ungated member, or for the gate itself once it has refused.
 void ExpectUngated(const std::string& prefix, const Member& m, const Outcome& o, Counts* counts) {
     const std::string name = prefix + " " + m.Label();
-    if (o.hr == E_NOTIMPL) {
-        client::Skip(name, "not built yet");
-        ++counts->notBuilt;
-        return;
-    }
     if (IsGate(m)) {
         ++counts->gates;
         Report(name + " (the gate, refused)", o.hr == S_OK && o.asLong == 0,
@@ -105,11 +100,6 @@ void ExpectUngated(const std::string& prefix, const Member& m, const Outcome& o,
 
 void ExpectRefused(const std::string& prefix, const Member& m, const Outcome& o, Counts* counts) {
     const std::string name = prefix + " " + m.Label();
-    if (o.hr == E_NOTIMPL) {
-        client::Skip(name, "not built yet");
-        ++counts->notBuilt;
-        return;
-    }
     ++counts->gated;
     Report(name + " (gated)", o.hr == E_FAIL && o.untouched,
            Format("%s%s (expected E_FAIL, result untouched)", HrName(o.hr).c_str(),
@@ -117,9 +107,8 @@ void ExpectRefused(const std::string& prefix, const Member& m, const Outcome& o,
 }
 
 void PrintCounts(const char* part, const Counts& c) {
-    std::printf("# %s: %u gated members refused, %u ungated members answered, %u gate members refused, "
-                "%u members not built yet\n",
-                part, c.gated, c.ungated, c.gates, c.notBuilt);
+    std::printf("# %s: %u gated members refused, %u ungated members answered, %u gate members refused\n", part,
+                c.gated, c.ungated, c.gates);
 }
 
 }  // namespace
@@ -137,11 +126,6 @@ void RunRefused() {
         client::Answerer answerer;
         answerer.Start(client::kDefaultCaption, "CANCEL", 20000);
         const Outcome o = CallOnNewObject(m, nullptr);
-        if (o.hr == E_NOTIMPL) {
-            client::Skip("refused " + m.Label(), "not built yet");
-            ++counts.notBuilt;
-            continue;
-        }
         const int rc = answerer.Wait();
         if (IsGate(m)) {
             ExpectUngated("refused", m, o, &counts);

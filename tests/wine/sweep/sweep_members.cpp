@@ -215,21 +215,21 @@ BSTR FromWide(const std::wstring& w) { return SysAllocStringLen(w.data(), static
 
 LONG DispatchArgRefs() { return g_scriptObject.refs - 1; }
 
-VARIANT MakeArg(const std::string& spec) {
+VARIANT MakeArg(const std::string& form) {
     VARIANT v;
     VariantInit(&v);
-    if (spec == "empty") {
+    if (form == "empty") {
         V_VT(&v) = VT_EMPTY;
-    } else if (spec == "null") {
+    } else if (form == "null") {
         V_VT(&v) = VT_NULL;
-    } else if (spec == "dispatch") {
+    } else if (form == "dispatch") {
         V_VT(&v) = VT_DISPATCH;
         V_DISPATCH(&v) = &g_scriptObject;
         g_scriptObject.AddRef();
-    } else if (spec == "dispatch-null") {
+    } else if (form == "dispatch-null") {
         V_VT(&v) = VT_DISPATCH;
         V_DISPATCH(&v) = nullptr;
-    } else if (spec == "array") {
+    } else if (form == "array") {
         SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, 3);
         for (LONG i = 0; i < 3; ++i) {
             VARIANT item;
@@ -240,38 +240,38 @@ VARIANT MakeArg(const std::string& spec) {
         }
         V_VT(&v) = VT_ARRAY | VT_VARIANT;
         V_ARRAY(&v) = array;
-    } else if (spec == "bstr-null") {
+    } else if (form == "bstr-null") {
         V_VT(&v) = VT_BSTR;
         V_BSTR(&v) = nullptr;
-    } else if (spec == "bstr-empty") {
+    } else if (form == "bstr-empty") {
         V_VT(&v) = VT_BSTR;
         V_BSTR(&v) = SysAllocString(L"");
-    } else if (spec == "bstr-64k") {
+    } else if (form == "bstr-64k") {
         V_VT(&v) = VT_BSTR;
         V_BSTR(&v) = FromWide(std::wstring(65536, L'W'));
-    } else if (spec == "bstr-nul") {
+    } else if (form == "bstr-nul") {
         V_VT(&v) = VT_BSTR;
         V_BSTR(&v) = FromWide(std::wstring(L"C:\\\0\\windows", 13));
-    } else if (spec == "bstr-surrogates") {
+    } else if (form == "bstr-surrogates") {
         // A lone high surrogate, a lone low one, a reversed pair, and a high one at the end.
         V_VT(&v) = VT_BSTR;
         V_BSTR(&v) = FromWide(std::wstring(L"a\xD800" L"b\xDC00" L"c\xDC00\xD800" L"d\xD83D"));
-    } else if (spec == "bstr-non-ansi") {
+    } else if (form == "bstr-non-ansi") {
         V_VT(&v) = VT_BSTR;
         V_BSTR(&v) = FromWide(L"\x4E2D\x6587 \x0416\x0436 \x3042 \x05D0 \x20AC \xFFFD");
-    } else if (spec.compare(0, 3, "i4:") == 0) {
+    } else if (form.compare(0, 3, "i4:") == 0) {
         V_VT(&v) = VT_I4;
-        V_I4(&v) = static_cast<LONG>(std::strtoll(spec.c_str() + 3, nullptr, 10));
-    } else if (spec.compare(0, 3, "i2:") == 0) {
+        V_I4(&v) = static_cast<LONG>(std::strtoll(form.c_str() + 3, nullptr, 10));
+    } else if (form.compare(0, 3, "i2:") == 0) {
         V_VT(&v) = VT_I2;
-        V_I2(&v) = static_cast<SHORT>(std::strtol(spec.c_str() + 3, nullptr, 10));
-    } else if (spec.compare(0, 2, "s:") == 0) {
+        V_I2(&v) = static_cast<SHORT>(std::strtol(form.c_str() + 3, nullptr, 10));
+    } else if (form.compare(0, 2, "s:") == 0) {
         std::wstring w;
-        for (const char* p = spec.c_str() + 2; *p; ++p) w += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+        for (const char* p = form.c_str() + 2; *p; ++p) w += static_cast<wchar_t>(static_cast<unsigned char>(*p));
         V_VT(&v) = VT_BSTR;
         V_BSTR(&v) = FromWide(w);
     } else {
-        std::fprintf(stderr, "sweep: unknown argument %s\n", spec.c_str());
+        std::fprintf(stderr, "sweep: unknown argument %s\n", form.c_str());
         std::abort();
     }
     return v;
