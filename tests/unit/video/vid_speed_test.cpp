@@ -311,7 +311,9 @@ TEST(VidSpeed, FontsAndScrolledText) {
     int resets = 0;
     for (const auto& call : rig.Calls("SetTextColor", rig.TestWindow())) {
         if (call.args[0] == platform::PaletteIndex(0)) ++resets;
-        if ((call.args[0] & 0xFF000000) == 0x01000000) EXPECT_LT(call.args[0] & 0xFFFF, 15);
+        if ((call.args[0] & 0xFF000000) == 0x01000000) {
+            EXPECT_LT(call.args[0] & 0xFFFF, 15);
+        }
     }
     EXPECT_GE(resets, 4);
 }
@@ -377,7 +379,9 @@ TEST_P(DibColours, HeaderAndTable) {
     EXPECT_EQ(dib.header.biClrImportant, 0u);
     EXPECT_EQ(rig.g().halftonePalettes, c.halftones);
     EXPECT_EQ(rig.g().debugOutput.size(), c.tooSmall ? 1u : 0u);
-    if (c.tooSmall) EXPECT_EQ(rig.g().debugOutput[0], "FillColorTable: Palette is too small\r\n");
+    if (c.tooSmall) {
+        EXPECT_EQ(rig.g().debugOutput[0], "FillColorTable: Palette is too small\r\n");
+    }
     if (c.palette) {
         // The halftone palette's entries, red and blue swapped into table order.
         ASSERT_EQ(dib.colours.size(), 256u);
