@@ -7,14 +7,6 @@
 
 namespace fndreport {
 
-Answer Answer::Skip(const std::string& type, const std::string& why) {
-    Answer a;
-    a.type = type;
-    a.status = Status::Skipped;
-    a.note = why;
-    return a;
-}
-
 std::wstring Wide(const std::string& utf8) {
     if (utf8.empty()) return std::wstring();
     int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
@@ -31,47 +23,6 @@ std::string Utf8(const wchar_t* text, int length) {
     std::string out(static_cast<std::size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text, length, &out[0], n, nullptr, nullptr);
     return out;
-}
-
-Arg Arg::Text(const std::string& utf8) { return {VT_BSTR, 0, Wide(utf8)}; }
-
-std::string Hex(HRESULT hr) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%08lX", static_cast<unsigned long>(hr));
-    return buffer;
-}
-
-const char* HresultName(HRESULT hr) {
-    struct Name {
-        HRESULT hr;
-        const char* name;
-    };
-    static const Name kNames[] = {
-        {E_NOTIMPL, "E_NOTIMPL"},
-        {E_FAIL, "E_FAIL"},
-        {E_POINTER, "E_POINTER"},
-        {E_INVALIDARG, "E_INVALIDARG"},
-        {E_OUTOFMEMORY, "E_OUTOFMEMORY"},
-        {E_UNEXPECTED, "E_UNEXPECTED"},
-        {E_NOINTERFACE, "E_NOINTERFACE"},
-        {E_ACCESSDENIED, "E_ACCESSDENIED"},
-        {DISP_E_UNKNOWNNAME, "DISP_E_UNKNOWNNAME"},
-        {DISP_E_MEMBERNOTFOUND, "DISP_E_MEMBERNOTFOUND"},
-        {DISP_E_TYPEMISMATCH, "DISP_E_TYPEMISMATCH"},
-        {DISP_E_BADPARAMCOUNT, "DISP_E_BADPARAMCOUNT"},
-        {DISP_E_PARAMNOTFOUND, "DISP_E_PARAMNOTFOUND"},
-        {DISP_E_EXCEPTION, "DISP_E_EXCEPTION"},
-        {DISP_E_OVERFLOW, "DISP_E_OVERFLOW"},
-        {DISP_E_BADVARTYPE, "DISP_E_BADVARTYPE"},
-        {REGDB_E_CLASSNOTREG, "REGDB_E_CLASSNOTREG"},
-        {CO_E_CLASSSTRING, "CO_E_CLASSSTRING"},
-        {CLASS_E_CLASSNOTAVAILABLE, "CLASS_E_CLASSNOTAVAILABLE"},
-        {static_cast<HRESULT>(0x8007007EL), "ERROR_MOD_NOT_FOUND"},
-    };
-    for (const Name& n : kNames) {
-        if (n.hr == hr) return n.name;
-    }
-    return "";
 }
 
 namespace {
@@ -139,14 +90,21 @@ void TakeValue(Answer& a, const VARIANT& v) {
 
 void SetArg(VARIANT& target, const Arg& arg) {
     VariantInit(&target);
-    V_VT(&target) = arg.vt;
-    switch (arg.vt) {
-        case VT_I2: V_I2(&target) = static_cast<SHORT>(arg.number); break;
-        case VT_I4: V_I4(&target) = arg.number; break;
-        case VT_BSTR:
-            V_BSTR(&target) = SysAllocStringLen(arg.text.data(), static_cast<UINT>(arg.text.size()));
+    switch (arg.type) {
+        case ArgType::Short:
+            V_VT(&target) = VT_I2;
+            V_I2(&target) = static_cast<SHORT>(arg.number);
             break;
-        default: break;
+        case ArgType::Int:
+            V_VT(&target) = VT_I4;
+            V_I4(&target) = arg.number;
+            break;
+        case ArgType::Text: {
+            const std::wstring wide = Wide(arg.text);
+            V_VT(&target) = VT_BSTR;
+            V_BSTR(&target) = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+            break;
+        }
     }
 }
 

@@ -10,41 +10,12 @@
 #include <map>
 #include <string>
 
+#include "answer.h"
+
 namespace fndreport {
-
-enum class Status { Ok, Failed, Skipped };
-enum class Kind { None, Text, Integer, Real, Date, Empty };
-
-struct Answer {
-    std::string type;  // automation type: BSTR, short, long, float, double, DATE, void
-    Status status = Status::Skipped;
-    HRESULT hr = S_OK;
-    Kind kind = Kind::None;
-    bool null = false;     // a null BSTR (no string at all)
-    std::string text;      // Text: the string in UTF-8; Date: "YYYY-MM-DD HH:MM:SS"
-    long long integer = 0; // Integer
-    double real = 0.0;     // Real and Date (the DATE number itself)
-    std::string note;      // Skipped: why; Failed: which step failed
-
-    bool ok() const { return status == Status::Ok; }
-    static Answer Skip(const std::string& type, const std::string& why);
-};
-
-// One input argument of a member call.
-struct Arg {
-    VARTYPE vt;
-    long number;
-    std::wstring text;
-    static Arg Short(int v) { return {VT_I2, v, std::wstring()}; }
-    static Arg Int(int v) { return {VT_I4, v, std::wstring()}; }
-    static Arg Text(const std::string& utf8);
-};
 
 std::wstring Wide(const std::string& utf8);
 std::string Utf8(const wchar_t* text, int length = -1);
-std::string Hex(HRESULT hr);
-// The symbolic name of a well-known HRESULT ("E_NOTIMPL"), or "".
-const char* HresultName(HRESULT hr);
 
 class AutoObject {
 public:

@@ -3,6 +3,7 @@
 # the build so that the cross build sees them without the host's whole include folder.
 set(FNDREPORT_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(FNDREPORT_PORTABLE_SOURCES
+  ${FNDREPORT_DIR}/answer.cpp
   ${FNDREPORT_DIR}/document.cpp
   ${FNDREPORT_DIR}/format.cpp
   ${FNDREPORT_DIR}/plan.cpp
