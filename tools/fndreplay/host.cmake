@@ -8,8 +8,17 @@ target_link_libraries(fndreplay_gather PUBLIC fndsim)
 add_library(fndreplay_check STATIC ${CMAKE_CURRENT_LIST_DIR}/report_check.cpp)
 target_include_directories(fndreplay_check PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(fndreplay_check PUBLIC fndreport_portable)
+# The component's classes as native objects over a machine (native_members.h), one file per
+# class: what the report's gathering calls on a replay instead of Fennodyne.dll.
+file(GLOB FNDREPLAY_MEMBER_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/native_members*.cpp)
+add_library(fndreplay_members STATIC ${FNDREPLAY_MEMBER_SOURCES})
+target_include_directories(fndreplay_members PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/tools/fndreport)
+target_link_libraries(fndreplay_members PUBLIC fndsim)
 add_executable(fndreplay ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-target_link_libraries(fndreplay PRIVATE fndreplay_gather fndreplay_check fndreport_portable)
+target_link_libraries(fndreplay PRIVATE fndreplay_gather fndreplay_members fndreplay_check fndreport_portable)
+# The unit tests reach the objects, and the type library's declaration they are checked against.
+target_link_libraries(fnd_unit_tests PRIVATE fndreplay_members)
+target_compile_definitions(fnd_unit_tests PRIVATE FND_IDL_FILE="${CMAKE_SOURCE_DIR}/src/resources/Fennodyne.idl")
 set_target_properties(fndreplay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # The program's own answers: a capture it cannot read gives its message and exit 2.
