@@ -124,6 +124,10 @@ public:
             // so the replay finds it too. The statistics of 95/98/Me move on with every read and
             // are not read a second time.
             Remember(key, path, valueName);
+        } else if (result == platform::kErrorMoreData && !IsStatistic(path)) {
+            // Longer than the caller's buffer (a 256-byte EDID read into its 128-byte block):
+            // kept whole, so that the replay answers the same ERROR_MORE_DATA.
+            Remember(key, path, valueName);
         }
         return result;
     }
