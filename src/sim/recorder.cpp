@@ -1197,7 +1197,9 @@ public:
             const std::uint32_t n = (need < bytes ? need : bytes) / sizeof(platform::Handle);
             for (std::uint32_t i = 0; i < n; ++i) answer.push_back(handles_.Answered(modules[i]));
         }
-        book.Put({"EnumProcessModules", handles_.Of(process), Num(bytes / sizeof(platform::Handle))}, answer);
+        // Keyed by the caller's bytes as given: a handle's size differs between the builds and
+        // the host, the caller's byte count does not.
+        book.Put({"EnumProcessModules", handles_.Of(process), Num(bytes)}, answer);
         return ok;
     }
     std::uint32_t GetModuleFileNameExA(platform::ProcAddress proc, platform::Handle process, platform::Handle module,

@@ -942,8 +942,10 @@ public:
     }
     bool EnumProcessModules(platform::ProcAddress, platform::Handle process, platform::Handle* modules, std::uint32_t bytes,
                             std::uint32_t* needed) override {
-        const std::uint32_t slots = bytes / sizeof(platform::Handle);
-        const Fields* f = t_.Ask({"EnumProcessModules", t_.handles.Of(process), Num(slots)});
+        // The caller's bytes count 32-bit module handles, as the component's own process has
+        // them (and as the simulated process list takes them).
+        const std::uint32_t slots = bytes / 4;
+        const Fields* f = t_.Ask({"EnumProcessModules", t_.handles.Of(process), Num(bytes)});
         if (!Yes(f)) return false;
         const std::size_t listed = f->size() - 2;
         if (needed) *needed = static_cast<std::uint32_t>((N(f, 1) > listed ? N(f, 1) : listed) * sizeof(platform::Handle));
