@@ -1345,7 +1345,8 @@ public:
 private:
     void Put(const Fields& call, const Fields& answer) {
         book.Put(call, answer);
-        last_ = call[0];
+        last_.clear();
+        for (const std::string& field : call) last_ += field + " ";
         if (call[0] != "gethostbyname") notPerformed_ = false;
     }
     platform::Network& inner_;

@@ -427,7 +427,7 @@ std::string GuidText(const platform::Guid& g) {
 
 bool ParseGuid(const std::string& text, platform::Guid* g) {
     unsigned a = 0, b = 0, c = 0, d[8] = {};
-    if (text.size() != 35 || std::sscanf(text.c_str(), "%8x-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x", &a, &b, &c, &d[0], &d[1],
+    if (text.size() != 36 || std::sscanf(text.c_str(), "%8x-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x", &a, &b, &c, &d[0], &d[1],
                                          &d[2], &d[3], &d[4], &d[5], &d[6], &d[7]) != 11) {
         return false;
     }
@@ -1071,7 +1071,8 @@ public:
 
 private:
     const Fields* Ask(const Fields& call) {
-        last_ = call[0];
+        last_.clear();
+        for (const std::string& field : call) last_ += field + " ";
         return t_.Ask(call);
     }
     platform::Network& s_;
