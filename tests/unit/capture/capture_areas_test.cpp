@@ -453,8 +453,6 @@ void ProbeAspi(platform::Machine& m, Transcript& t) {
         srb[3] = 0x08;  // SRB_DIR_IN
         srb[8] = target;
         srb[12] = sizeof data;
-        void* address = data;
-        std::memcpy(srb + platform::kSrbBufPointerOffset, &address, sizeof address);
         srb[20] = 14;
         srb[21] = 6;
         srb[48] = 0x12;  // INQUIRY
@@ -636,6 +634,52 @@ TEST(CaptureArea, ANumberThatIsNotOneAnswersZero) {
     std::string error;
     ASSERT_TRUE(replay.Load(ThroughBytes(c), &error)) << error;
     EXPECT_EQ(replay.machine().storage->GetDriveTypeA("C:\\"), 0u);
+}
+
+}  // namespace
+}  // namespace fnd
+
+namespace fnd {
+namespace {
+
+// An answer never writes past what the caller handed in: a hostile SRB that claims a longer
+// buffer, and texts and blocks longer than the caller's room.
+TEST(CaptureArea, HostileAnswersStayInsideTheCallersBuffers) {
+    std::uint8_t srb[platform::kSrbExecScsiCmdSize] = {};
+    srb[0] = 2;
+    srb[8] = 1;
+    srb[12] = 4;  // four bytes of data
+    std::string key(reinterpret_cast<const char*>(srb), sizeof srb);
+    std::string answered = key;
+    answered[1] = 1;
+    answered[12] = static_cast<char>(0xFF);  // says 255 bytes
+    auto escaped = [](const std::string& bytes) {
+        std::string out;
+        char b[4];
+        for (unsigned char c : bytes) {
+            std::snprintf(b, sizeof b, "%%%02X", c);
+            out += b;
+        }
+        return out;
+    };
+    capture::Capture c;
+    c.Add("answers/aspi.txt", "answers",
+          "SendASPI32Command\t" + escaped(key) + "\t1\t=\t1\t" + escaped(answered) + "\t" + std::string(300, 'D') + "\n");
+    c.Add("answers/environment.txt", "answers", "ExpandEnvironmentStringsA\t%25WINDIR%25\t4\t=\t3\t" + std::string(100, 'W') + "\n");
+    sim::Replay replay;
+    std::string error;
+    ASSERT_TRUE(replay.Load(ThroughBytes(c), &error)) << error;
+    std::vector<std::uint8_t> data(16, 0xAA);
+    EXPECT_TRUE(replay.machine().aspi->SendASPI32Command(kProc, srb, data.data()));
+    EXPECT_EQ(srb[1], 1);
+    EXPECT_EQ(srb[12], 4);
+    EXPECT_EQ(std::string(data.begin(), data.begin() + 4), "DDDD");
+    EXPECT_EQ(data[4], 0xAA);
+    char text[8];
+    std::memset(text, 'x', sizeof text);
+    EXPECT_EQ(replay.machine().environment->ExpandEnvironmentStringsA("%WINDIR%", text, 4), 3u);
+    EXPECT_STREQ(text, "WWW");
+    EXPECT_EQ(text[4], 'x');
 }
 
 }  // namespace
