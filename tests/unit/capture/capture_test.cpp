@@ -97,7 +97,8 @@ const Corruption kCorruptions[] = {
     {"ShortMagic", [](std::string& s) { s.resize(5); }, "not a capture"},
     {"TextModeLineEnds", [](std::string& s) { s.erase(6, 1); }, "not a capture"},
     {"EndsInHeader", [](std::string& s) { s.resize(10); }, "ends inside its header"},
-    {"NewerFormat", [](std::string& s) { PutU32(&s, 8, 2); }, "format 2"},
+    {"NewerFormat", [](std::string& s) { PutU32(&s, 8, capture::kFormatVersion + 1); }, "formats 1 to"},
+    {"FormatZero", [](std::string& s) { PutU32(&s, 8, 0); }, "format 0"},
     {"NoEntries", [](std::string& s) { PutU32(&s, 12, 0); }, "no entries"},
     {"TooManyEntries", [](std::string& s) { PutU32(&s, 12, 0xFFFFFFFFu); }, "more than 1024"},
     {"MoreEntriesThanHeld", [](std::string& s) { PutU32(&s, 12, 5); }, "ends before entry 5"},
@@ -115,7 +116,7 @@ const Corruption kCorruptions[] = {
     {"IndexWithoutHeader", [](std::string& s) { s[31] = 'F'; }, "does not start"},
     {"IndexNewerVersion",
      [](std::string& s) {
-         const std::size_t at = s.find("fennodyne-capture 1") + 18;
+         const std::size_t at = s.find("fennodyne-capture ") + 18;
          s[at] = '7';
      },
      "newer than this program reads"},
