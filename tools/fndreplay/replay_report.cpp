@@ -1,13 +1,18 @@
 #include "replay_report.h"
 
+#include <algorithm>
+
 #include "fndreport/analysis.h"
 #include "native_backend.h"
+#include "sim/fake_ui.h"
 
 namespace fndreplay {
 
 using fndreport::Document;
 
 namespace {
+
+constexpr int kIdOk = 1;
 
 void Quiet(const std::string&) {}
 
@@ -51,6 +56,16 @@ fndreport::Options OptionsOf(const Document& captured) {
 
 }  // namespace
 
+std::vector<std::string> BoxNotes(const fnd::fake::FakeUi& ui) {
+    std::vector<std::string> notes;
+    for (const fnd::fake::FakeUi::Box& box : ui.boxes) {
+        const std::string note = "The component showed the message \"" + box.text + "\" (caption \"" + box.caption +
+                                 "\"); the report answered it with OK.";
+        if (std::find(notes.begin(), notes.end(), note) == notes.end()) notes.push_back(note);
+    }
+    return notes;
+}
+
 Document GatherReport(fnd::platform::Machine& machine, const fndreport::Options& options, const std::string& module,
                       fndreport::Consent consent, const std::function<void(const std::string&)>& progress) {
     fndreport::Run run = Gathered(machine, options, module, consent, progress);
@@ -82,7 +97,13 @@ Document ReplayReport(fnd::sim::Replay& replay, const fnd::capture::Capture& cap
     // Consent as the person gave it then: in advance (--yes), or at the prompt.
     const fndreport::Consent consent = options.yes ? fndreport::Consent::InAdvance : fndreport::Consent::NotAsked;
     const std::string module = hasReport ? fndreport::Field(&captured, "component") : std::string();
+    // The capture holds no screen: every box the component shows is answered OK, as fndreport
+    // answers the component's information boxes.
+    fnd::fake::FakeUi& ui = replay.simulated().fakeUi;
+    ui.boxes.clear();
+    ui.unanswered = kIdOk;
     fndreport::Run run = Gathered(replay.machine(), options, module, consent, progress);
+    run.notes = BoxNotes(ui);
     if (hasReport) {
         if (const Document* b = fndreport::Find(&captured, "baseline")) run.doc["baseline"] = *b;
     }

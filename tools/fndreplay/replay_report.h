@@ -5,12 +5,14 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "capture/archive.h"
 #include "fndreport/document.h"
 #include "fndreport/options.h"
 #include "fndreport/report.h"
 #include "platform/machine.h"
+#include "sim/fake_ui.h"
 #include "sim/replay.h"
 
 namespace fndreplay {
@@ -29,6 +31,10 @@ fndreport::Document GatherReport(fnd::platform::Machine& machine, const fndrepor
 // the capture does not hold (missing) and the areas it does not hold at all (not_captured).
 fndreport::Document ReplayReport(fnd::sim::Replay& replay, const fnd::capture::Capture& capture,
                                  const std::string& file, const std::function<void(const std::string&)>& progress = {});
+
+// The component's message boxes shown on a simulated machine, as fndreport lists the boxes it
+// answers with OK: each once, in the order shown.
+std::vector<std::string> BoxNotes(const fnd::fake::FakeUi& ui);
 
 // The report the capture holds (made when it was), or false when it holds none that reads.
 bool CapturedReport(const fnd::capture::Capture& capture, fndreport::Document* out, std::string* error);

@@ -491,8 +491,10 @@ namespace {
 TEST(CaptureReplay, TheReplayedReportIsTheCapturedOneWithItsOwnSection) {
     fake::FakeMachine original;
     Build(original, kMachines[2]);
+    original.fakeUi.unanswered = 1;  // IDOK, as fndreport answers the component's boxes
     sim::Recorder recorder(original);
     fndreport::Document captured = Report(recorder.machine());
+    captured["notes"] = fndreplay::BoxNotes(original.fakeUi);
     captured["classes"]["cpu"]["benchmarks"]["IntSpeed"]["result"] = {{"type", "float"}, {"status", "ok"}, {"value", 27106.5}};
     fndreport::AddAnalysis(captured);
     Capture c = recorder.Capture({{"made-by", "test"}});
@@ -522,6 +524,30 @@ TEST(CaptureReplay, TheReplayedReportIsTheCapturedOneWithItsOwnSection) {
         EXPECT_TRUE(d.path.find("comp_name") != std::string::npos || d.path.find("/summary/machine/") == 0) << d.path;
     }
     EXPECT_FALSE(r.same());
+}
+
+}  // namespace
+}  // namespace fnd
+
+namespace fnd {
+namespace {
+
+// A box the component shows during a replay is answered OK and listed in the report's notes,
+// as fndreport lists the boxes it answers.
+TEST(CaptureReplay, TheComponentsBoxesAreAnsweredAndNoted) {
+    fake::FakeMachine original;
+    Build(original, kMachines[2]);
+    original.fakeLibraries.RemoveExport("setupapi.dll", "SetupDiEnumDeviceInterfaces");
+    sim::Recorder recorder(original);
+    Report(recorder.machine());
+    ASSERT_FALSE(original.fakeUi.boxes.empty()) << "no box on the original machine";
+    const std::string shown = original.fakeUi.boxes.front().text;
+    Capture c = recorder.Capture({{"made-by", "test"}});
+    sim::Replay replay;
+    std::string error;
+    ASSERT_TRUE(replay.Load(c, &error)) << error;
+    const fndreport::Document replayed = fndreplay::ReplayReport(replay, c, "pc.fndcap");
+    EXPECT_NE(replayed["notes"].dump().find(shown), std::string::npos) << replayed["notes"].dump();
 }
 
 }  // namespace
