@@ -314,14 +314,14 @@ Answer ClassObject::Invoke(const std::string& name, Invocation how, const std::v
     const char* type = how == Invocation::Put ? "void" : TypeName((member ? member : named)->out);
     // Invoke: a member of that name called the way it is declared.
     if (!member) return Failure(type, kDispMemberNotFound, "Invoke");
-    std::vector<const Arg*> given;
-    for (const Arg& arg : args) given.push_back(&arg);
-    if (value) given.push_back(value);
-    if (given.size() > member->ins.size()) return Failure(type, kDispBadParamCount, "Invoke");
-    std::vector<In> in(member->ins.size());
-    for (std::size_t i = 0; i < member->ins.size(); ++i) {
-        if (i >= given.size()) return Failure(type, kDispBadParamCount, "Invoke");
-        const Hresult hr = Coerce(*given[i], member->ins[i], &in[i]);
+    // The arguments by position; a put's new value is the last parameter whatever the count.
+    const std::size_t params = member->ins.size();
+    if (args.size() + (value ? 1 : 0) > params) return Failure(type, kDispBadParamCount, "Invoke");
+    std::vector<In> in(params);
+    for (std::size_t i = 0; i < params; ++i) {
+        const Arg* given = value && i + 1 == params ? value : i < args.size() ? &args[i] : nullptr;
+        if (!given) return Failure(type, kDispBadParamCount, "Invoke");
+        const Hresult hr = Coerce(*given, member->ins[i], &in[i]);
         if (hr != kSOk) return Failure(type, hr, "Invoke");
     }
     Out out;
