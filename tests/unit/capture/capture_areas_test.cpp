@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -119,6 +120,17 @@ void ProbeStorage(platform::Machine& m, Transcript& t) {
         s.CloseHandle(r);
         s.DeleteFileA(temp);
     }
+    // The 95/98 system device's extended free space (the real clusters of a FAT32 volume).
+    const Handle vwin32 = s.CreateFileA("\\\\.\\vwin32", 0, 0, platform::kFileOpenExisting, platform::kFileFlagDeleteOnClose);
+    std::uint8_t space[44] = {};
+    platform::DiocRegisters registers;
+    registers.reg_EAX = 0x7303;
+    registers.reg_ECX = sizeof space;
+    registers.reg_Flags = platform::kCarryFlag;
+    t.Say("dioc", s.DeviceIoControlDioc(vwin32, platform::kVwin32DiocDosDriveInfo, &registers, "C:\\", space));
+    t.Say("carry", registers.reg_Flags & platform::kCarryFlag);
+    t.Say("clusters", Hex(space + 4, 8));
+    s.CloseHandle(vwin32);
     platform::FindData data;
     const Handle find = s.FindFirstFileA("C:\\WINDOWS\\SYSTEM\\*", &data);
     t.Say("found", find != 0);
@@ -140,6 +152,7 @@ void ProbeStorage(platform::Machine& m, Transcript& t) {
 void BuildStorage(fake::FakeMachine& m) {
     m.fakeStorage.AddVolume('C', 1u << 30, 4u << 30).label = "SYSTEM";
     m.fakeStorage.volume('C').serial = 0x1234ABCD;
+    m.fakeStorage.volume('C').realCluster = std::make_pair(64u, 512u);
     m.fakeStorage.AddVolume('D', 0, 650u << 20, "CDFS").driveType = platform::kDriveCdrom;
     m.fakeStorage.AddFolder("C:\\TEMP");
     m.fakeStorage.AddFolder("C:\\Program Files");
@@ -471,7 +484,7 @@ void ProbeMail(platform::Machine& m, Transcript& t) {
 
 const AreaCase kAreas[] = {
     {"Storage", BuildStorage, ProbeStorage,
-     {"label = \"SYSTEM NTFS 305441741\"", "bytes = \"000300\"", "file = \"OTHER.DLL 4096\"", "short name = \"C:\\PROGRA~1\""}},
+     {"label = \"SYSTEM NTFS 305441741\"", "bytes = \"000300\"", "file = \"OTHER.DLL 4096\"", "short name = \"C:\\PROGRA~1\"", "clusters = \"4000000000020000\""}},
     {"SetupApi", BuildSetupApi, ProbeSetupApi, {"class = 1295444328", "status = 25174026", "path = \"\\\\?\\ide#cdromqemu#1\""}},
     {"FileVersion", BuildFileVersion, ProbeFileVersion, {"FileVersion = \"4.10.2222\"", "language = 1031"}},
     {"Graphics", BuildGraphics, ProbeGraphics, {"caps = 1280", "bottom = 994", "memory dc = 1"}},
