@@ -64,8 +64,9 @@
 //                   tells, and passes on to the machine of the replay):
 //                     storage          GetDiskFreeSpaceA, GetDiskFreeSpaceExA, GetVolumeInformationA,
 //                                      GetDriveTypeA, QueryDosDeviceA, GetShortPathNameA,
-//                                      FindFirstFileA/FindNextFileA, and for each file or device
-//                                      opened to be read (not one the run made or wrote)
+//                                      FindFirstFileA/FindNextFileA, and for each device
+//                                      ("\\.\NAME") and each file opened to be read (not one
+//                                      the run made or wrote)
 //                                      CreateFileA, ReadFile, SetFilePointer, GetFileTime,
 //                                      GetFileSize, DeviceIoControl (its input among the
 //                                      arguments), and the 95/98 system device's

@@ -678,7 +678,11 @@ public:
 
 private:
     bool Told(const char* name, std::uint32_t access, std::uint32_t disposition) const {
-        if (!name || disposition != platform::kFileOpenExisting || (access & platform::kFileGenericWrite)) return false;
+        if (!name) return false;
+        // A device ("\\.\...": a drive, a volume, the SMART driver, the 95/98 system device)
+        // tells, however it is opened.
+        if (std::strncmp(name, "\\\\.\\", 4) == 0) return true;
+        if (disposition != platform::kFileOpenExisting || (access & platform::kFileGenericWrite)) return false;
         return !made_.count(UpperPath(name));
     }
     static void Found(const Fields* f, platform::FindData* d) {
