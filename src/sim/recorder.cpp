@@ -844,7 +844,7 @@ public:
         if (returned) *returned = got;
         if (told_.count(device)) {
             book.Put({"DeviceIoControl", handles_.Of(device), Num(code), input, Num(out ? outSize : 0)},
-                     {ok ? "1" : "0", Num(got), ok ? Bytes(out, out ? outSize : 0) : ""});
+                     {ok ? "1" : "0", Num(got), ok && out ? Bytes(out, got <= outSize ? got : outSize) : ""});
         }
         return ok;
     }

@@ -973,7 +973,7 @@ public:
         const std::uint32_t slots = bytes / sizeof(platform::Handle);
         const Fields* f = t_.Ask({"EnumProcessModules", t_.handles.Of(process), Num(slots)});
         if (!Yes(f)) return false;
-        const std::size_t listed = f->size() - 2;
+        const std::size_t listed = f->size() > 2 ? f->size() - 2 : 0;
         if (needed) *needed = static_cast<std::uint32_t>((N(f, 1) > listed ? N(f, 1) : listed) * sizeof(platform::Handle));
         for (std::size_t i = 0; i < listed && i < slots && modules; ++i) modules[i] = t_.handles.Make(T(f, 2 + i));
         return true;
