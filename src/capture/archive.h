@@ -64,12 +64,16 @@
 //                   tells, and passes on to the machine of the replay):
 //                     storage          GetDiskFreeSpaceA, GetDiskFreeSpaceExA, GetVolumeInformationA,
 //                                      GetDriveTypeA, QueryDosDeviceA, GetShortPathNameA,
-//                                      FindFirstFileA/FindNextFileA, and for each file or device
-//                                      opened to be read (not one the run made or wrote, nor
-//                                      the 95/98 system device) CreateFileA, ReadFile,
-//                                      SetFilePointer, GetFileTime, GetFileSize, DeviceIoControl
-//                                      (its input among the arguments). Free space is as it was
-//                                      at that moment.
+//                                      FindFirstFileA/FindNextFileA, and for each device
+//                                      ("\\.\NAME") and each file opened to be read (not one
+//                                      the run made or wrote)
+//                                      CreateFileA, ReadFile, SetFilePointer, GetFileTime,
+//                                      GetFileSize, DeviceIoControl (its input among the
+//                                      arguments), and the 95/98 system device's
+//                                      DeviceIoControlDioc (the registers and the text at EDX;
+//                                      answered: the registers, and the ECX bytes at EDI of the
+//                                      extended free space function 7303h). Free space is as it
+//                                      was at that moment.
 //                     setup-api        SetupDiGetClassDevsA, SetupDiEnumDeviceInfo,
 //                                      SetupDiGetDeviceRegistryPropertyA (the property's bytes),
 //                                      SetupDiEnumDeviceInterfaces, SetupDiGetDeviceInterfaceDetailA

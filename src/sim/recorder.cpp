@@ -689,6 +689,23 @@ private:
     std::map<std::string, std::uint64_t> counts_;
 };
 
+// A call of the 95/98 system device (vwin32): its registers, and the text EDX points at (a
+// drive's root for the MS-DOS functions the component calls). What EDI points at is the
+// function's answer: ECX bytes for the extended free space function (7303h), none known for the
+// others.
+std::vector<std::uint32_t> DiocValues(const platform::DiocRegisters& r) {
+    return {r.reg_EBX, r.reg_EDX, r.reg_ECX, r.reg_EAX, r.reg_EDI, r.reg_ESI, r.reg_Flags};
+}
+Fields DiocCall(const std::string& device, std::uint32_t code, const platform::DiocRegisters& r, const void* edx) {
+    Fields call{"DeviceIoControlDioc", device, Num(code)};
+    for (std::uint32_t v : DiocValues(r)) call.push_back(Num(v));
+    call.push_back(edx ? TextIn(static_cast<const char*>(edx), 260) : "%null");
+    return call;
+}
+std::uint32_t DiocEdiBytes(const platform::DiocRegisters& r) {
+    return (r.reg_EAX & 0xFFFFu) == 0x7303u && r.reg_ECX <= 4096 ? r.reg_ECX : 0;
+}
+
 class RecordingStorage : public platform::Storage {
 public:
     RecordingStorage(platform::Storage& inner, HandleNames& handles) : inner_(inner), handles_(handles) {}
@@ -831,13 +848,21 @@ public:
         if (returned) *returned = got;
         if (told_.count(device)) {
             book.Put({"DeviceIoControl", handles_.Of(device), Num(code), input, Num(out ? outSize : 0)},
-                     {ok ? "1" : "0", Num(got), ok ? Bytes(out, out ? outSize : 0) : ""});
+                     {ok ? "1" : "0", Num(got), ok && out ? Bytes(out, got <= outSize ? got : outSize) : ""});
         }
         return ok;
     }
     bool DeviceIoControlDioc(platform::Handle device, std::uint32_t code, platform::DiocRegisters* registers,
                              const void* edxBuffer, void* ediBuffer) override {
-        return inner_.DeviceIoControlDioc(device, code, registers, edxBuffer, ediBuffer);
+        if (!told_.count(device) || !registers) return inner_.DeviceIoControlDioc(device, code, registers, edxBuffer, ediBuffer);
+        const Fields call = DiocCall(handles_.Of(device), code, *registers, edxBuffer);
+        const std::uint32_t ediBytes = DiocEdiBytes(*registers);
+        const bool ok = inner_.DeviceIoControlDioc(device, code, registers, edxBuffer, ediBuffer);
+        Fields answer{ok ? "1" : "0"};
+        for (std::uint32_t r : DiocValues(*registers)) answer.push_back(Num(r));
+        answer.push_back(ediBuffer ? Bytes(ediBuffer, ediBytes) : "");
+        book.Put(call, answer);
+        return ok;
     }
     std::uint32_t QueryDosDeviceA(const char* name, char* target, std::uint32_t size) override {
         const std::uint32_t n = inner_.QueryDosDeviceA(name, target, size);
@@ -856,12 +881,14 @@ public:
     }
 
 private:
-    // A file or device read as it was: not one this run made or writes, nor the 95/98 system
-    // device (whose answers go through buffers of unknown size).
+    // A device, or a file read as it was: not one this run made or writes.
     bool Told(const char* name, std::uint32_t access, std::uint32_t disposition) const {
-        if (!name || disposition != platform::kFileOpenExisting || (access & platform::kFileGenericWrite)) return false;
-        const std::string upper = UpperPath(name);
-        return !made_.count(upper) && upper.find("VWIN32") == std::string::npos;
+        if (!name) return false;
+        // A device ("\\.\...": a drive, a volume, the SMART driver, the 95/98 system device)
+        // tells, however it is opened.
+        if (std::strncmp(name, "\\\\.\\", 4) == 0) return true;
+        if (disposition != platform::kFileOpenExisting || (access & platform::kFileGenericWrite)) return false;
+        return !made_.count(UpperPath(name));
     }
     static Fields Found(const std::string& handle, bool ok, const platform::FindData& d) {
         if (!ok) return {handle.empty() ? "0" : handle};

@@ -502,6 +502,23 @@ std::size_t PutBytes(void* buffer, std::size_t size, const std::string& bytes) {
     return n;
 }
 
+// A call of the 95/98 system device (vwin32): its registers, and the text EDX points at (a
+// drive's root for the MS-DOS functions the component calls). What EDI points at is the
+// function's answer: ECX bytes for the extended free space function (7303h), none known for the
+// others.
+std::vector<std::uint32_t> DiocValues(const platform::DiocRegisters& r) {
+    return {r.reg_EBX, r.reg_EDX, r.reg_ECX, r.reg_EAX, r.reg_EDI, r.reg_ESI, r.reg_Flags};
+}
+Fields DiocCall(const std::string& device, std::uint32_t code, const platform::DiocRegisters& r, const void* edx) {
+    Fields call{"DeviceIoControlDioc", device, Num(code)};
+    for (std::uint32_t v : DiocValues(r)) call.push_back(Num(v));
+    call.push_back(edx ? TextIn(static_cast<const char*>(edx), 260) : "%null");
+    return call;
+}
+std::uint32_t DiocEdiBytes(const platform::DiocRegisters& r) {
+    return (r.reg_EAX & 0xFFFFu) == 0x7303u && r.reg_ECX <= 4096 ? r.reg_ECX : 0;
+}
+
 class ReplayedStorage : public platform::Storage {
 public:
     ReplayedStorage(platform::Storage& sim, Table& table) : sim_(sim), t_(table) {}
@@ -632,7 +649,15 @@ public:
     }
     bool DeviceIoControlDioc(platform::Handle device, std::uint32_t code, platform::DiocRegisters* registers,
                              const void* edxBuffer, void* ediBuffer) override {
-        return sim_.DeviceIoControlDioc(device, code, registers, edxBuffer, ediBuffer);
+        if (!told_.count(device) || !registers) return sim_.DeviceIoControlDioc(device, code, registers, edxBuffer, ediBuffer);
+        const std::uint32_t ediBytes = DiocEdiBytes(*registers);
+        const Fields* f = t_.Ask(DiocCall(t_.handles.Of(device), code, *registers, edxBuffer));
+        if (!f) return false;
+        std::uint32_t* out[] = {&registers->reg_EBX, &registers->reg_EDX, &registers->reg_ECX, &registers->reg_EAX,
+                                &registers->reg_EDI, &registers->reg_ESI, &registers->reg_Flags};
+        for (std::size_t i = 0; i < 7; ++i) *out[i] = static_cast<std::uint32_t>(N(f, 1 + i));
+        PutBytes(ediBuffer, ediBytes, T(f, 8));
+        return Yes(f);
     }
     std::uint32_t QueryDosDeviceA(const char* name, char* target, std::uint32_t size) override {
         const Fields* f = t_.Ask({"QueryDosDeviceA", Str(name), Num(size)});
@@ -653,9 +678,12 @@ public:
 
 private:
     bool Told(const char* name, std::uint32_t access, std::uint32_t disposition) const {
-        if (!name || disposition != platform::kFileOpenExisting || (access & platform::kFileGenericWrite)) return false;
-        const std::string upper = UpperPath(name);
-        return !made_.count(upper) && upper.find("VWIN32") == std::string::npos;
+        if (!name) return false;
+        // A device ("\\.\...": a drive, a volume, the SMART driver, the 95/98 system device)
+        // tells, however it is opened.
+        if (std::strncmp(name, "\\\\.\\", 4) == 0) return true;
+        if (disposition != platform::kFileOpenExisting || (access & platform::kFileGenericWrite)) return false;
+        return !made_.count(UpperPath(name));
     }
     static void Found(const Fields* f, platform::FindData* d) {
         if (!d) return;
@@ -947,7 +975,7 @@ public:
         const std::uint32_t slots = bytes / 4;
         const Fields* f = t_.Ask({"EnumProcessModules", t_.handles.Of(process), Num(bytes)});
         if (!Yes(f)) return false;
-        const std::size_t listed = f->size() - 2;
+        const std::size_t listed = f->size() > 2 ? f->size() - 2 : 0;
         if (needed) *needed = static_cast<std::uint32_t>((N(f, 1) > listed ? N(f, 1) : listed) * sizeof(platform::Handle));
         for (std::size_t i = 0; i < listed && i < slots && modules; ++i) modules[i] = t_.handles.Make(T(f, 2 + i));
         return true;

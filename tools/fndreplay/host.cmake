@@ -35,8 +35,12 @@ set_target_properties(fndreplay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINA
 # The program's own answers: a capture it cannot read gives its message and exit 2.
 add_test(NAME fndreplay.RefusesWhatIsNotACapture
   COMMAND sh -c "'$<TARGET_FILE:fndreplay>' '${CMAKE_SOURCE_DIR}/README.md' --out '${CMAKE_BINARY_DIR}/replay-test'; test $? -eq 2")
+# A capture of format 1 (before the tables of answers).
 add_test(NAME fndreplay.ReplaysASample
   COMMAND $<TARGET_FILE:fndreplay> ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/capture_fuzz/xp-sample.fndcap --out ${CMAKE_BINARY_DIR}/replay-test)
+# A table of answers with a line it cannot read: the message names the entry and the line.
+add_test(NAME fndreplay.RefusesABrokenTableOfAnswers
+  COMMAND sh -c "'$<TARGET_FILE:fndreplay>' '${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/capture_fuzz/bad-answers.fndcap' --out '${CMAKE_BINARY_DIR}/replay-test' 2>&1 | grep -q 'answers/storage.txt: answer line 2'; test $? -eq 0 && '$<TARGET_FILE:fndreplay>' '${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/capture_fuzz/bad-answers.fndcap' --out '${CMAKE_BINARY_DIR}/replay-test' 2>/dev/null; test $? -eq 2")
 
 # --compare: the same report is the same (0), a report of another machine differs (1), a file
 # that is no report cannot be compared (2).

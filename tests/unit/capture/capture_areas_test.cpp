@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -119,6 +120,25 @@ void ProbeStorage(platform::Machine& m, Transcript& t) {
         s.CloseHandle(r);
         s.DeleteFileA(temp);
     }
+    // The 95/98 system device's extended free space (the real clusters of a FAT32 volume).
+    const Handle vwin32 = s.CreateFileA("\\\\.\\vwin32", 0, 0, platform::kFileOpenExisting, platform::kFileFlagDeleteOnClose);
+    std::uint8_t space[44] = {};
+    platform::DiocRegisters registers;
+    registers.reg_EAX = 0x7303;
+    registers.reg_ECX = sizeof space;
+    registers.reg_Flags = platform::kCarryFlag;
+    t.Say("dioc", s.DeviceIoControlDioc(vwin32, platform::kVwin32DiocDosDriveInfo, &registers, "C:\\", space));
+    t.Say("carry", registers.reg_Flags & platform::kCarryFlag);
+    t.Say("clusters", Hex(space + 4, 8));
+    s.CloseHandle(vwin32);
+    // A device opened as its driver wants (the SMART driver of 95/98 with CREATE_NEW) tells too.
+    const Handle smart = s.CreateFileA("\\\\.\\SMARTVSD", 0, 0, platform::kFileCreateNew, 0);
+    t.Say("smart", smart != 0);
+    std::uint8_t version[24] = {};
+    std::uint32_t returned = 0;
+    t.Say("smart version", s.DeviceIoControl(smart, platform::kSmartGetVersion, nullptr, 0, version, sizeof version, &returned));
+    t.Say("smart answer", Hex(version, returned));
+    s.CloseHandle(smart);
     platform::FindData data;
     const Handle find = s.FindFirstFileA("C:\\WINDOWS\\SYSTEM\\*", &data);
     t.Say("found", find != 0);
@@ -140,6 +160,8 @@ void ProbeStorage(platform::Machine& m, Transcript& t) {
 void BuildStorage(fake::FakeMachine& m) {
     m.fakeStorage.AddVolume('C', 1u << 30, 4u << 30).label = "SYSTEM";
     m.fakeStorage.volume('C').serial = 0x1234ABCD;
+    m.fakeStorage.volume('C').realCluster = std::make_pair(64u, 512u);
+    m.fakeStorage.smartPresent = true;
     m.fakeStorage.AddVolume('D', 0, 650u << 20, "CDFS").driveType = platform::kDriveCdrom;
     m.fakeStorage.AddFolder("C:\\TEMP");
     m.fakeStorage.AddFolder("C:\\Program Files");
@@ -471,7 +493,7 @@ void ProbeMail(platform::Machine& m, Transcript& t) {
 
 const AreaCase kAreas[] = {
     {"Storage", BuildStorage, ProbeStorage,
-     {"label = \"SYSTEM NTFS 305441741\"", "bytes = \"000300\"", "file = \"OTHER.DLL 4096\"", "short name = \"C:\\PROGRA~1\""}},
+     {"label = \"SYSTEM NTFS 305441741\"", "bytes = \"000300\"", "file = \"OTHER.DLL 4096\"", "short name = \"C:\\PROGRA~1\"", "clusters = \"4000000000020000\"", "smart version = 1"}},
     {"SetupApi", BuildSetupApi, ProbeSetupApi, {"class = 1295444328", "status = 25174026", "path = \"\\\\?\\ide#cdromqemu#1\""}},
     {"FileVersion", BuildFileVersion, ProbeFileVersion, {"FileVersion = \"4.10.2222\"", "language = 1031"}},
     {"Graphics", BuildGraphics, ProbeGraphics, {"caps = 1280", "bottom = 994", "memory dc = 1"}},
