@@ -18,6 +18,7 @@
 //   made-at 2027-01-02 10:30:00          when (free text)
 //   entry registry.reg registry          every other entry once: name, kind
 //   not-captured timing                  an area of operations the capture does not hold
+//   time-stamp-counter 81234,7345123     the time-stamp counter's reads, in order (at most 64)
 //
 // Unknown keys are kept and otherwise ignored, so a later program may add some; a later
 // format changes the version number. The kinds of entries, each in the form the simulated

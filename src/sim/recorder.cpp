@@ -281,7 +281,14 @@ public:
         }
         return r;
     }
-    std::uint64_t ReadTimeStampCounter() override { return inner_.ReadTimeStampCounter(); }
+    // The counter's reads in order: the clock measured from two of them replays the same.
+    static constexpr std::size_t kMaxTscReads = 64;
+    std::vector<std::uint64_t> tsc;
+    std::uint64_t ReadTimeStampCounter() override {
+        const std::uint64_t value = inner_.ReadTimeStampCounter();
+        if (tsc.size() < kMaxTscReads) tsc.push_back(value);
+        return value;
+    }
     void DivideLoop(std::uint32_t passes) override { inner_.DivideLoop(passes); }
 
 private:
@@ -1999,6 +2006,13 @@ capture::Capture Recorder::Capture(const std::vector<std::pair<std::string, std:
     }
     if (areas_->processor && areas_->processor->available >= 0) {
         c.info.emplace_back("cpuid-instruction", areas_->processor->available ? "yes" : "no");
+    }
+    if (areas_->processor && !areas_->processor->tsc.empty()) {
+        std::string reads;
+        for (std::uint64_t v : areas_->processor->tsc) reads += (reads.empty() ? "" : ",") + std::to_string(v);
+        c.info.emplace_back("time-stamp-counter", reads);
+    }
+    if (areas_->processor && areas_->processor->available >= 0) {
         if (areas_->processor->available) {
             c.Add("cpuid.txt", "cpuid", CpuidDumpText(areas_->processor->leaves, areas_->processor->subleaves));
         }

@@ -2,6 +2,7 @@
 // what the gathering asked for beyond the capture.
 #include "sim/replay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -141,7 +142,11 @@ public:
         }
         return inner_.CpuidCount(leaf, subleaf);
     }
-    std::uint64_t ReadTimeStampCounter() override { return inner_.ReadTimeStampCounter(); }
+    std::size_t tscCaptured = 0;  // the counter's reads the capture holds, answered in order
+    std::uint64_t ReadTimeStampCounter() override {
+        if (static_cast<std::size_t>(inner_.tscReads) >= tscCaptured) missing_.Add("a read of the time-stamp counter");
+        return inner_.ReadTimeStampCounter();
+    }
     void DivideLoop(std::uint32_t passes) override { inner_.DivideLoop(passes); }
 
 private:
@@ -1476,6 +1481,24 @@ bool Replay::Load(const capture::Capture& capture, std::string* error) {
         return false;
     }
     if (const capture::Entry* e = capture.Find("cpuid")) sim_.fakeProcessor.LoadDump(e->data);
+    const std::string tsc = capture.Info("time-stamp-counter");
+    if (!tsc.empty()) {
+        std::vector<std::uint64_t> reads;
+        std::size_t at = 0;
+        while (at <= tsc.size()) {
+            const std::size_t comma = std::min(tsc.find(',', at), tsc.size());
+            const std::string number = tsc.substr(at, comma - at);
+            if (number.empty() || number.size() > 20 || number.find_first_not_of("0123456789") != std::string::npos ||
+                reads.size() >= 64) {
+                if (error) *error = "index: time-stamp-counter is a list of at most 64 decimal numbers";
+                return false;
+            }
+            reads.push_back(std::strtoull(number.c_str(), nullptr, 10));
+            at = comma + 1;
+        }
+        sim_.fakeProcessor.tscReadings = reads;
+        w.processor.tscCaptured = reads.size();
+    }
     if (const capture::Entry* e = capture.Find("version")) {
         if (!ParseVersionText(e->data, &w.version.facts, error)) return false;
         w.version.captured = true;

@@ -268,6 +268,9 @@ TEST_P(CaptureMachine, ReplaysWithTheSameAnswers) {
     std::string error;
     ASSERT_TRUE(original.fakeRegistry.Import("REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Private]\n\"Secret\"=\"never read\"\n",
                                              &error));
+    // A counter that moves between the clock measurement's two reads, wherever the clock is
+    // measured from it (95/98/Me).
+    original.fakeProcessor.tscReadings = {1000000000ull, 8500000000ull};
     sim::Recorder recorder(original);
     const fndreport::Document live = Report(recorder.machine());
 
@@ -286,6 +289,11 @@ TEST_P(CaptureMachine, ReplaysWithTheSameAnswers) {
     for (const auto& [cls, member] : {std::pair{"sys", "OSVersion"}, {"cpu", "CPUDesc"}, {"sys", "make"}}) {
         EXPECT_NE(Value(live, cls, member), "\"\"") << member;
         EXPECT_NE(Value(live, cls, member), "(none)") << member;
+    }
+    // Measured from the time-stamp counter's reads, which the capture holds in order.
+    EXPECT_EQ(Value(replayed, "cpu", "ClockFrequency"), Value(live, "cpu", "ClockFrequency"));
+    if (GetParam().profile == fake::OsProfile::Win95) {
+        EXPECT_NE(Value(live, "cpu", "ClockFrequency"), "0");
     }
     EXPECT_NE(Value(live, "memory", "RAM"), "0");
     EXPECT_NE(Value(live, "sys", "NumFonts"), "0");
