@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "capture/archive.h"
+#include "fndreport/analysis.h"
+#include "replay_report.h"
+#include "report_check.h"
 #include "unit/capture/capture_machines.h"
-#include "native_gather.h"
 #include "sim/capture_text.h"
 #include "sim/fake_machine.h"
 #include "sim/fake_modern_windows.h"
@@ -96,7 +98,8 @@ const Corruption kCorruptions[] = {
     {"ShortMagic", [](std::string& s) { s.resize(5); }, "not a capture"},
     {"TextModeLineEnds", [](std::string& s) { s.erase(6, 1); }, "not a capture"},
     {"EndsInHeader", [](std::string& s) { s.resize(10); }, "ends inside its header"},
-    {"NewerFormat", [](std::string& s) { PutU32(&s, 8, 2); }, "format 2"},
+    {"NewerFormat", [](std::string& s) { PutU32(&s, 8, capture::kFormatVersion + 1); }, "formats 1 to"},
+    {"FormatZero", [](std::string& s) { PutU32(&s, 8, 0); }, "format 0"},
     {"NoEntries", [](std::string& s) { PutU32(&s, 12, 0); }, "no entries"},
     {"TooManyEntries", [](std::string& s) { PutU32(&s, 12, 0xFFFFFFFFu); }, "more than 1024"},
     {"MoreEntriesThanHeld", [](std::string& s) { PutU32(&s, 12, 5); }, "ends before entry 5"},
@@ -114,7 +117,7 @@ const Corruption kCorruptions[] = {
     {"IndexWithoutHeader", [](std::string& s) { s[31] = 'F'; }, "does not start"},
     {"IndexNewerVersion",
      [](std::string& s) {
-         const std::size_t at = s.find("fennodyne-capture 1") + 18;
+         const std::size_t at = s.find("fennodyne-capture ") + 18;
          s[at] = '7';
      },
      "newer than this program reads"},
@@ -234,13 +237,25 @@ using machines::Build;
 using machines::kMachines;
 using machines::MachineCase;
 
-std::string Answers(const std::vector<fndreplay::ClassValues>& classes) {
+// The report of a machine as fndreport gathers it (no benchmarks), natively.
+fndreport::Document Report(platform::Machine& machine) {
+    fndreport::Options options;
+    options.yes = true;
+    options.quick = true;
+    return fndreplay::GatherReport(machine, options, "C:\\WINDOWS\\SYSTEM\\Fennodyne.dll");
+}
+
+// A member's value in a report, as text ("\"x\"", "12"), or "(none)".
+std::string Value(const fndreport::Document& report, const char* cls, const std::string& member) {
+    const fndreport::Document* a =
+        fndreport::Find(fndreport::Find(fndreport::Find(fndreport::Find(&report, "classes"), cls), "members"), member);
+    const fndreport::Document* v = fndreport::Find(a, "value");
+    return v ? v->dump() : "(none)";
+}
+
+std::string Differences(const fndreplay::CheckResult& r) {
     std::string out;
-    for (const auto& c : classes) {
-        for (const auto& v : c.members) {
-            out += c.name + "." + v.member + " " + v.type + " = " + (v.text ? "\"" + v.string + "\"" : std::to_string(v.number)) + "\n";
-        }
-    }
+    for (const auto& d : r.differences) out += fndreplay::DifferenceText(d, "live", "replayed") + "\n";
     return out;
 }
 
@@ -249,32 +264,39 @@ class CaptureMachine : public ::testing::TestWithParam<MachineCase> {};
 TEST_P(CaptureMachine, ReplaysWithTheSameAnswers) {
     fake::FakeMachine original;
     Build(original, GetParam());
+    // Something the component never reads, which the capture must not hold.
+    std::string error;
+    ASSERT_TRUE(original.fakeRegistry.Import("REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Private]\n\"Secret\"=\"never read\"\n",
+                                             &error));
     sim::Recorder recorder(original);
-    const std::string live = Answers(fndreplay::GatherNative(recorder.machine()));
+    const fndreport::Document live = Report(recorder.machine());
 
     // Through the file's bytes, as a capture travels.
     Capture read;
-    std::string error;
     ASSERT_TRUE(ParseBytes(Bytes(recorder.Capture({{"made-by", "test"}})), &read, &error)) << error;
     sim::Replay replay;
     ASSERT_TRUE(replay.Load(read, &error)) << error;
-    const std::string replayed = Answers(fndreplay::GatherNative(replay.machine()));
+    const fndreport::Document replayed = Report(replay.machine());
 
-    EXPECT_EQ(replayed, live);
-    EXPECT_NE(live.find(std::string("comp_name BSTR = \"PC-") + GetParam().name), std::string::npos) << live;
-    EXPECT_EQ(live.find("OSVersion BSTR = \"\""), std::string::npos) << live;
-    EXPECT_EQ(live.find("CPUDesc BSTR = \"\""), std::string::npos) << live;
-    EXPECT_EQ(live.find("make BSTR = \"\""), std::string::npos) << live;
-    EXPECT_EQ(live.find("RAM short = 0"), std::string::npos) << live;
-    EXPECT_EQ(live.find("NumFonts short = 0"), std::string::npos) << live;
+    // The whole report, field by field.
+    const fndreplay::CheckResult same = fndreplay::CompareReports(live, replayed);
+    EXPECT_TRUE(same.same()) << Differences(same);
+    EXPECT_GT(same.compared, 300);
+    EXPECT_EQ(Value(live, "sys", "comp_name"), std::string("\"PC-") + GetParam().name + "\"");
+    for (const auto& [cls, member] : {std::pair{"sys", "OSVersion"}, {"cpu", "CPUDesc"}, {"sys", "make"}}) {
+        EXPECT_NE(Value(live, cls, member), "\"\"") << member;
+        EXPECT_NE(Value(live, cls, member), "(none)") << member;
+    }
+    EXPECT_NE(Value(live, "memory", "RAM"), "0");
+    EXPECT_NE(Value(live, "sys", "NumFonts"), "0");
     if (GetParam().profile == fake::OsProfile::Win10) {
         // Its true version comes from RtlGetVersion, through the capture as well.
-        EXPECT_NE(live.find("WindowsVersion(\"TrueNumber\") BSTR = \"10.0."), std::string::npos) << live;
-        EXPECT_NE(live.find("WindowsVersion(\"Architecture\") BSTR = \"x64"), std::string::npos) << live;
+        EXPECT_EQ(Value(live, "sys", "WindowsVersion(\"TrueNumber\")").rfind("\"10.0.", 0), 0u);
+        EXPECT_EQ(Value(live, "sys", "WindowsVersion(\"Architecture\")").rfind("\"x64", 0), 0u);
     }
     EXPECT_TRUE(replay.missing().empty()) << replay.missing().front();
-    // What the component never read is not in the capture: the devices' keys were not walked.
-    EXPECT_EQ(read.Find("registry")->data.find("DriverDate"), std::string::npos);
+    // What the component never read is not in the capture.
+    EXPECT_EQ(read.Find("registry")->data.find("Secret"), std::string::npos);
     // Every key the recorder saw closed again on the original machine.
     EXPECT_EQ(original.fakeRegistry.OpenKeys(), 0);
 }
@@ -286,7 +308,7 @@ TEST(CaptureReplay, WhatTheCaptureLacksAnswersAbsentAndIsListed) {
     fake::FakeMachine original;
     Build(original, kMachines[2]);
     sim::Recorder recorder(original);
-    fndreplay::GatherNative(recorder.machine());
+    Report(recorder.machine());
     Capture c = recorder.Capture();
     // A capture from an older program: no registry facts, no computer name, no CPUID leaf 1.
     std::vector<capture::Entry> kept;
@@ -302,7 +324,7 @@ TEST(CaptureReplay, WhatTheCaptureLacksAnswersAbsentAndIsListed) {
     sim::Replay replay;
     std::string error;
     ASSERT_TRUE(replay.Load(c, &error)) << error;
-    const auto values = fndreplay::GatherNative(replay.machine());
+    const fndreport::Document values = Report(replay.machine());
     const std::vector<std::string> missing = replay.missing();
     auto listed = [&](const std::string& what) {
         for (const auto& m : missing) {
@@ -314,15 +336,15 @@ TEST(CaptureReplay, WhatTheCaptureLacksAnswersAbsentAndIsListed) {
     EXPECT_TRUE(listed("CPUID leaf 0x00000001"));
     EXPECT_TRUE(listed("registry key HKEY_LOCAL_MACHINE\\"));
     // The computer's name answers as a machine that cannot tell it.
-    EXPECT_NE(Answers(values).find("comp_name BSTR = \"\""), std::string::npos);
+    EXPECT_EQ(Value(values, "sys", "comp_name"), "\"\"");
     // The Windows 95 machine's paging settings come from its SYSTEM.INI through the capture.
     {
         fake::FakeMachine win95;
         Build(win95, kMachines[0]);
         sim::Recorder r95(win95);
-        const std::string live = Answers(fndreplay::GatherNative(r95.machine()));
-        EXPECT_NE(live.find("PagingDrive BSTR = \"D:\""), std::string::npos) << live;
-        EXPECT_NE(live.find("MinPagingFileSize long = 20480"), std::string::npos) << live;
+        const fndreport::Document live = Report(r95.machine());
+        EXPECT_EQ(Value(live, "sys", "PagingDrive"), "\"D:\"");
+        EXPECT_EQ(Value(live, "sys", "MinPagingFileSize"), "20480");
     }
     EXPECT_FALSE(replay.notCaptured().empty());
 }
@@ -381,6 +403,76 @@ TEST(CaptureRecorder, RegistryTextKeepsEveryValueType) {
         EXPECT_EQ(data, v.data) << v.name;
     }
     EXPECT_TRUE(skipped.empty());
+}
+
+}  // namespace
+}  // namespace fnd
+
+namespace fnd {
+namespace {
+
+// fndreplay's report of a capture: gathered with the captured run's options and component,
+// the benchmarks as the captured report holds them, what the capture lacked listed beside.
+TEST(CaptureReplay, TheReplayedReportIsTheCapturedOneWithItsOwnSection) {
+    fake::FakeMachine original;
+    Build(original, kMachines[2]);
+    original.fakeUi.unanswered = 1;  // IDOK, as fndreport answers the component's boxes
+    sim::Recorder recorder(original);
+    fndreport::Document captured = Report(recorder.machine());
+    captured["notes"] = fndreplay::BoxNotes(original.fakeUi);
+    captured["classes"]["cpu"]["benchmarks"]["IntSpeed"]["result"] = {{"type", "float"}, {"status", "ok"}, {"value", 27106.5}};
+    fndreport::AddAnalysis(captured);
+    Capture c = recorder.Capture({{"made-by", "test"}});
+    c.Add("report.json", "report", captured.dump());
+    // Without the computer's name: the replay lists it as missing.
+    std::vector<capture::Entry> kept;
+    for (auto& e : c.entries) {
+        if (e.kind != "computer-name") kept.push_back(e);
+    }
+    c.entries = kept;
+
+    sim::Replay replay;
+    std::string error;
+    ASSERT_TRUE(replay.Load(c, &error)) << error;
+    const fndreport::Document replayed = fndreplay::ReplayReport(replay, c, "pc.fndcap");
+    EXPECT_EQ(replayed["classes"]["cpu"]["benchmarks"]["IntSpeed"]["result"]["value"], 27106.5);
+    EXPECT_EQ(replayed["component"], "C:\\WINDOWS\\SYSTEM\\Fennodyne.dll");
+    EXPECT_EQ(replayed["consent"]["state"], "given in advance");
+    const fndreport::Document& section = replayed["replay"];
+    EXPECT_EQ(section["capture"], "pc.fndcap");
+    EXPECT_EQ(section["index"]["made-by"], "test");
+    EXPECT_NE(section["missing"].dump().find("the computer's name"), std::string::npos) << section.dump();
+    EXPECT_NE(fndreplay::ReplayText(replayed).find("the computer's name"), std::string::npos);
+    // The one difference is the name the capture did not hold (and what is made from it).
+    const fndreplay::CheckResult r = fndreplay::CompareReports(captured, replayed);
+    for (const auto& d : r.differences) {
+        EXPECT_TRUE(d.path.find("comp_name") != std::string::npos || d.path.find("/summary/machine/") == 0) << d.path;
+    }
+    EXPECT_FALSE(r.same());
+}
+
+}  // namespace
+}  // namespace fnd
+
+namespace fnd {
+namespace {
+
+// A box the component shows during a replay is answered OK and listed in the report's notes,
+// as fndreport lists the boxes it answers.
+TEST(CaptureReplay, TheComponentsBoxesAreAnsweredAndNoted) {
+    fake::FakeMachine original;
+    Build(original, kMachines[2]);
+    original.fakeLibraries.RemoveExport("setupapi.dll", "SetupDiEnumDeviceInterfaces");
+    sim::Recorder recorder(original);
+    Report(recorder.machine());
+    ASSERT_FALSE(original.fakeUi.boxes.empty()) << "no box on the original machine";
+    const std::string shown = original.fakeUi.boxes.front().text;
+    Capture c = recorder.Capture({{"made-by", "test"}});
+    sim::Replay replay;
+    std::string error;
+    ASSERT_TRUE(replay.Load(c, &error)) << error;
+    const fndreport::Document replayed = fndreplay::ReplayReport(replay, c, "pc.fndcap");
+    EXPECT_NE(replayed["notes"].dump().find(shown), std::string::npos) << replayed["notes"].dump();
 }
 
 }  // namespace
