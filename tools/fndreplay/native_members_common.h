@@ -92,8 +92,6 @@ protected:
 
     // The hosting page of a native object: none, as for a client outside a browser.
     static fnd::PageAddress JudgedPage() { return fnd::PageAddress::NoPage(); }
-    // The page URL such a client reads: "LOCAL".
-    static std::string HostingPage() { return fnd::kLocalPage; }
 
     // The gate of every gathering member: the site lock for the hosting page, then consent.
     bool Gate() { return fnd::PassGate(machine(), JudgedPage()); }

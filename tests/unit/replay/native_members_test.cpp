@@ -436,11 +436,38 @@ private:
     int calls_ = 0;
 };
 
+// What the capture tests' machines lack for the classes beyond identity: drives, folders and
+// files, devices through the setup library (NT family), sound devices and a mixer, running
+// programs and their windows.
+void Furnish(fnd::fake::FakeMachine& m) {
+    auto& c = m.fakeStorage.AddVolume('C', 700ull << 20, 4ull << 30, "FAT32");
+    c.label = "SYSTEM";
+    c.serial = 0x1234ABCD;
+    m.fakeStorage.AddVolume('D', 0, 650u << 20, "CDFS").driveType = fnd::platform::kDriveCdrom;
+    for (const char* folder : {"C:\WINDOWS", "C:\WINDOWS\SYSTEM", "C:\WINDOWS\TEMP", "C:\Program Files"})
+        m.fakeStorage.AddFolder(folder);
+    m.fakeStorage.AddFile("C:\WINDOWS\SYSTEM\KERNEL32.DLL", 471040);
+    m.fakeStorage.AddFile("C:\WINDOWS\TEMP\~DF1234.TMP", 65536);
+    m.fakeStorage.AddFile("C:\WINDOWS\REGEDIT.EXE", 120320);
+    m.fakeLibraries.AddModule("setupapi.dll", fnd::fake::SetupApiExports());
+    m.fakeSetupApi.AddDevice(fnd::platform::kGuidDevclassDisplay)
+        .Text(fnd::platform::kSpdrpDeviceDesc, "Standard VGA Adapter")
+        .Texts(fnd::platform::kSpdrpHardwareId, {"PCI\\VEN_1234&DEV_1111", "PCI\\VEN_1234"})
+        .Number(fnd::platform::kSpdrpConfigFlags, 0);
+    m.fakeSetupApi.AddDevice().Text(fnd::platform::kSpdrpDeviceDesc, "System board");
+    m.fakeMultimedia.waveOutDevices = 2;
+    m.fakeMultimedia.midiOutDevices = 1;
+    m.fakeMultimedia.AddMixer({{7, fnd::platform::kMixerControlTypeVolume, 0xC000}, {8, fnd::platform::kMixerControlTypeMute, 1}});
+    m.fakeProcessList.processes = {{8, "C:\\WINDOWS\\SYSTEM32\\SMSS.EXE"}, {12, "C:\\WINDOWS\\EXPLORER.EXE"}};
+    m.fakeTopWindows.titles = {"Program Manager", "Untitled - Notepad"};
+}
+
 class NativeMembersReplay : public ::testing::TestWithParam<fnd::machines::MachineCase> {};
 
 TEST_P(NativeMembersReplay, EveryMemberAnswersTheSame) {
     fnd::fake::FakeMachine original;
     fnd::machines::Build(original, GetParam());
+    Furnish(original);
     fnd::sim::Recorder recorder(original);
     Walk live(recorder.machine());
     const std::map<std::string, std::string> asked = live.Run();
