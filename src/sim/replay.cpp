@@ -824,12 +824,10 @@ public:
     }
     std::int32_t GetDeviceCaps(platform::Handle dc, int index) override {
         if (!screen_.count(dc)) return s_.GetDeviceCaps(dc, index);
-        const Fields* f = t_.Ask({"GetDeviceCaps", "screen", SNum(index)});
-        return f ? static_cast<std::int32_t>(S(f, 0)) : s_.GetDeviceCaps(dc, index);
+        return static_cast<std::int32_t>(S(t_.Ask({"GetDeviceCaps", "screen", SNum(index)}), 0));
     }
     bool GetWorkArea(platform::Rect* rect) override {
         const Fields* f = t_.Ask({"GetWorkArea"});
-        if (!f) return s_.GetWorkArea(rect);
         if (!Yes(f)) return false;
         rect->left = static_cast<std::int32_t>(S(f, 1));
         rect->top = static_cast<std::int32_t>(S(f, 2));
