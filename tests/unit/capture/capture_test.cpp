@@ -485,3 +485,56 @@ TEST(CaptureReplay, TheComponentsBoxesAreAnsweredAndNoted) {
 
 }  // namespace
 }  // namespace fnd
+
+namespace fnd {
+namespace {
+
+// The time-stamp counter's reads in the index: a list of decimal numbers, answered in order
+// and then as the last one; anything else refuses the capture, naming the key.
+TEST(CaptureReplay, TimeStampCounterReadsAreNumbersAnsweredInOrder) {
+    const struct {
+        const char* name;
+        const char* reads;
+        bool loads;
+    } kCases[] = {
+        {"TwoReads", "100,250", true},
+        {"OneRead", "18446744073709551615", true},
+        {"NotANumber", "100,x", false},
+        {"EmptyRead", "100,,250", false},
+        {"Negative", "-1", false},
+        {"TooLong", "123456789012345678901", false},
+        {"TrailingComma", "100,", false},
+    };
+    for (const auto& c : kCases) {
+        Capture capture = Sample();
+        capture.info.emplace_back("time-stamp-counter", c.reads);
+        sim::Replay replay;
+        std::string error;
+        EXPECT_EQ(replay.Load(capture, &error), c.loads) << c.name << ": " << error;
+        if (!c.loads) {
+            EXPECT_NE(error.find("time-stamp-counter"), std::string::npos) << c.name << ": " << error;
+        }
+    }
+    std::string many;
+    for (int i = 0; i < 65; ++i) many += (i ? "," : "") + std::to_string(i);
+    Capture capture = Sample();
+    capture.info.emplace_back("time-stamp-counter", many);
+    sim::Replay tooMany;
+    std::string error;
+    EXPECT_FALSE(tooMany.Load(capture, &error)) << "65 reads";
+
+    capture = Sample();
+    capture.info.emplace_back("time-stamp-counter", "100,250");
+    sim::Replay replay;
+    ASSERT_TRUE(replay.Load(capture, &error)) << error;
+    platform::Processor& p = *replay.machine().processor;
+    EXPECT_EQ(p.ReadTimeStampCounter(), 100u);
+    EXPECT_EQ(p.ReadTimeStampCounter(), 250u);
+    EXPECT_TRUE(replay.missing().empty());
+    p.ReadTimeStampCounter();  // one read more than the capture holds
+    ASSERT_EQ(replay.missing().size(), 1u);
+    EXPECT_EQ(replay.missing().front(), "a read of the time-stamp counter");
+}
+
+}  // namespace
+}  // namespace fnd
