@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "capture/archive.h"
-#include "native_gather.h"
+#include "fndreport/analysis.h"
+#include "replay_report.h"
+#include "report_check.h"
+#include "unit/capture/capture_machines.h"
 #include "sim/capture_text.h"
 #include "sim/fake_machine.h"
 #include "sim/fake_modern_windows.h"
@@ -95,7 +98,8 @@ const Corruption kCorruptions[] = {
     {"ShortMagic", [](std::string& s) { s.resize(5); }, "not a capture"},
     {"TextModeLineEnds", [](std::string& s) { s.erase(6, 1); }, "not a capture"},
     {"EndsInHeader", [](std::string& s) { s.resize(10); }, "ends inside its header"},
-    {"NewerFormat", [](std::string& s) { PutU32(&s, 8, 2); }, "format 2"},
+    {"NewerFormat", [](std::string& s) { PutU32(&s, 8, capture::kFormatVersion + 1); }, "formats 1 to"},
+    {"FormatZero", [](std::string& s) { PutU32(&s, 8, 0); }, "format 0"},
     {"NoEntries", [](std::string& s) { PutU32(&s, 12, 0); }, "no entries"},
     {"TooManyEntries", [](std::string& s) { PutU32(&s, 12, 0xFFFFFFFFu); }, "more than 1024"},
     {"MoreEntriesThanHeld", [](std::string& s) { PutU32(&s, 12, 5); }, "ends before entry 5"},
@@ -113,7 +117,7 @@ const Corruption kCorruptions[] = {
     {"IndexWithoutHeader", [](std::string& s) { s[31] = 'F'; }, "does not start"},
     {"IndexNewerVersion",
      [](std::string& s) {
-         const std::size_t at = s.find("fennodyne-capture 1") + 18;
+         const std::size_t at = s.find("fennodyne-capture ") + 18;
          s[at] = '7';
      },
      "newer than this program reads"},
@@ -228,94 +232,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, CaptureBadEntry, ::testing::ValuesIn(kBadEntries
 
 // --- Simulated machines captured and replayed -------------------------------------------------
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+// The machines (capture_machines.h), shared with the native objects' tests.
+using machines::Build;
+using machines::kMachines;
+using machines::MachineCase;
+
+// The report of a machine as fndreport gathers it (no benchmarks), natively.
+fndreport::Document Report(platform::Machine& machine) {
+    fndreport::Options options;
+    options.yes = true;
+    options.quick = true;
+    return fndreplay::GatherReport(machine, options, "C:\\WINDOWS\\SYSTEM\\Fennodyne.dll");
 }
 
-struct MachineCase {
-    const char* name;
-    fake::OsProfile profile;
-    const char* cpuid;     // file under tests/data/cpuid
-    const char* devices;   // file under tests/fixtures/registry
-    const char* registry;  // more REGEDIT4 lines
-    const char* smbios;    // file under tests/data/smbios (dmidecode --dump-bin layout)
-};
-void PrintTo(const MachineCase& c, std::ostream* os) { *os << c.name; }
-
-const MachineCase kMachines[] = {
-    {"Windows95", fake::OsProfile::Win95, "amd_k6_amd-k6-2-chomper.cpuid", "devices_98.reg",
-     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\n"
-     "\"FirstInstallDateTime\"=hex:6b,a6,b8,24\n"
-     "\"ProductId\"=\"12345-OEM-0012345-12345\"\n"
-     "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\VxD\\MSTCP]\n"
-     "\"DefaultRcvWindow\"=\"8760\"\n"
-     "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings]\n"
-     "\"ProxyServer\"=\"proxy:80\"\n\"ProxyEnable\"=dword:00000001\n",
-     "dell-libsmbios_PAweb110.bin"},
-    {"WindowsNT4", fake::OsProfile::Nt4, "intel_ia-32_netburst_intel-celeron-cpu-1.70ghz.cpuid", "devices_nt4.reg",
-     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion]\n"
-     "\"InstallDate\"=dword:3b9aca00\n\"CurrentBuildNumber\"=\"1381\"\n"
-     "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\ProductOptions]\n\"ProductType\"=\"WinNT\"\n"
-     "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters]\n"
-     "\"TcpWindowSize\"=dword:0000faf0\n",
-     "dell-libsmbios_ES3020.bin"},
-    {"WindowsXP", fake::OsProfile::WinXP, "amd_bobcat_amd-e-350-processor.cpuid", "devices_xp.reg",
-     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion]\n"
-     "\"InstallDate\"=dword:3b9aca00\n\"ProductName\"=\"Microsoft Windows XP\"\n"
-     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\explorer\\Browser Helper Objects\\"
-     "{11111111-2222-3333-4444-555555555555}]\n"
-     "[HKEY_CLASSES_ROOT\\CLSID\\{11111111-2222-3333-4444-555555555555}]\n@=\"Helper\"\n"
-     "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Zones\\4]\n"
-     "\"1200\"=dword:00000003\n",
-     "dell-libsmbios_IDS4235.bin"},
-    {"Windows10", fake::OsProfile::Win10, "intel_ia-32_netburst_intel-celeron-cpu-2.00ghz.cpuid", "devices_xp.reg", "",
-     "dell-libsmbios_IDS4235.bin"},
-};
-
-void Build(fake::FakeMachine& machine, const MachineCase& c) {
-    if (c.profile == fake::OsProfile::Win10) {
-        fake::UseModernWindows(machine, c.profile);
-    } else {
-        machine.fakeVersion.Use(c.profile);
-    }
-    ASSERT_TRUE(machine.fakeProcessor.LoadDump(ReadText(std::string(FND_TESTDATA_DIR) + "/cpuid/" + c.cpuid)));
-    std::string error;
-    ASSERT_TRUE(machine.fakeRegistry.ImportFile(std::string(FND_FIXTURE_DIR) + "/registry/" + c.devices, &error)) << error;
-    ASSERT_TRUE(machine.fakeRegistry.Import(std::string("REGEDIT4\n") + c.registry, &error)) << error;
-    machine.fakeComputerName.name = std::string("PC-") + c.name;
-    machine.fakeSystem.info.dwNumberOfProcessors = 2;
-    // 64 MB through GlobalMemoryStatus; XP also has kernel32's GlobalMemoryStatusEx (512 MB).
-    machine.fakeMemory.status.dwTotalPhys = 64u << 20;
-    machine.fakeMemory.status.dwAvailPhys = 20u << 20;
-    if (c.profile == fake::OsProfile::WinXP) {
-        machine.fakeLibraries.AddModule("kernel32.dll", {"GlobalMemoryStatusEx"});
-        machine.fakeMemory.statusEx.ullTotalPhys = 512ull << 20;
-    }
-    // Fonts of the screen, and the paging settings of SYSTEM.INI (read on 95/98/Me).
-    machine.fakeFonts.families = {{"Arial", platform::kTrueTypeFontType}, {"System", platform::kRasterFontType}};
-    machine.fakeProfile.Set("SYSTEM.INI", "386Enh", "PagingDrive", "D:");
-    machine.fakeProfile.Set("SYSTEM.INI", "386Enh", "MinPagingFileSize", "20480");
-    // The firmware tables where each family reads them: the first megabyte or the reader program.
-    const std::string dump = ReadText(std::string(FND_TESTDATA_DIR) + "/smbios/" + c.smbios);
-    ASSERT_GT(dump.size(), 0x20u);
-    const std::vector<std::uint8_t> table(dump.begin() + 0x20, dump.end());
-    if (machine.fakeVersion.version & 0x80000000u) {
-        machine.fakeLowMemory.PlaceTable(table);
-    } else {
-        machine.fakeBiosReader.HoldTable(table);
-    }
+// A member's value in a report, as text ("\"x\"", "12"), or "(none)".
+std::string Value(const fndreport::Document& report, const char* cls, const std::string& member) {
+    const fndreport::Document* a =
+        fndreport::Find(fndreport::Find(fndreport::Find(fndreport::Find(&report, "classes"), cls), "members"), member);
+    const fndreport::Document* v = fndreport::Find(a, "value");
+    return v ? v->dump() : "(none)";
 }
 
-std::string Answers(const std::vector<fndreplay::ClassValues>& classes) {
+std::string Differences(const fndreplay::CheckResult& r) {
     std::string out;
-    for (const auto& c : classes) {
-        for (const auto& v : c.members) {
-            out += c.name + "." + v.member + " " + v.type + " = " + (v.text ? "\"" + v.string + "\"" : std::to_string(v.number)) + "\n";
-        }
-    }
+    for (const auto& d : r.differences) out += fndreplay::DifferenceText(d, "live", "replayed") + "\n";
     return out;
 }
 
@@ -324,32 +264,47 @@ class CaptureMachine : public ::testing::TestWithParam<MachineCase> {};
 TEST_P(CaptureMachine, ReplaysWithTheSameAnswers) {
     fake::FakeMachine original;
     Build(original, GetParam());
+    // Something the component never reads, which the capture must not hold.
+    std::string error;
+    ASSERT_TRUE(original.fakeRegistry.Import("REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Private]\n\"Secret\"=\"never read\"\n",
+                                             &error));
+    // A counter that moves between the clock measurement's two reads, wherever the clock is
+    // measured from it (95/98/Me).
+    original.fakeProcessor.tscReadings = {1000000000ull, 8500000000ull};
     sim::Recorder recorder(original);
-    const std::string live = Answers(fndreplay::GatherNative(recorder.machine()));
+    const fndreport::Document live = Report(recorder.machine());
 
     // Through the file's bytes, as a capture travels.
     Capture read;
-    std::string error;
     ASSERT_TRUE(ParseBytes(Bytes(recorder.Capture({{"made-by", "test"}})), &read, &error)) << error;
     sim::Replay replay;
     ASSERT_TRUE(replay.Load(read, &error)) << error;
-    const std::string replayed = Answers(fndreplay::GatherNative(replay.machine()));
+    const fndreport::Document replayed = Report(replay.machine());
 
-    EXPECT_EQ(replayed, live);
-    EXPECT_NE(live.find(std::string("comp_name BSTR = \"PC-") + GetParam().name), std::string::npos) << live;
-    EXPECT_EQ(live.find("OSVersion BSTR = \"\""), std::string::npos) << live;
-    EXPECT_EQ(live.find("CPUDesc BSTR = \"\""), std::string::npos) << live;
-    EXPECT_EQ(live.find("make BSTR = \"\""), std::string::npos) << live;
-    EXPECT_EQ(live.find("RAM short = 0"), std::string::npos) << live;
-    EXPECT_EQ(live.find("NumFonts short = 0"), std::string::npos) << live;
+    // The whole report, field by field.
+    const fndreplay::CheckResult same = fndreplay::CompareReports(live, replayed);
+    EXPECT_TRUE(same.same()) << Differences(same);
+    EXPECT_GT(same.compared, 300);
+    EXPECT_EQ(Value(live, "sys", "comp_name"), std::string("\"PC-") + GetParam().name + "\"");
+    for (const auto& [cls, member] : {std::pair{"sys", "OSVersion"}, {"cpu", "CPUDesc"}, {"sys", "make"}}) {
+        EXPECT_NE(Value(live, cls, member), "\"\"") << member;
+        EXPECT_NE(Value(live, cls, member), "(none)") << member;
+    }
+    // Measured from the time-stamp counter's reads, which the capture holds in order.
+    EXPECT_EQ(Value(replayed, "cpu", "ClockFrequency"), Value(live, "cpu", "ClockFrequency"));
+    if (GetParam().profile == fake::OsProfile::Win95) {
+        EXPECT_NE(Value(live, "cpu", "ClockFrequency"), "0");
+    }
+    EXPECT_NE(Value(live, "memory", "RAM"), "0");
+    EXPECT_NE(Value(live, "sys", "NumFonts"), "0");
     if (GetParam().profile == fake::OsProfile::Win10) {
         // Its true version comes from RtlGetVersion, through the capture as well.
-        EXPECT_NE(live.find("WindowsVersion(\"TrueNumber\") BSTR = \"10.0."), std::string::npos) << live;
-        EXPECT_NE(live.find("WindowsVersion(\"Architecture\") BSTR = \"x64"), std::string::npos) << live;
+        EXPECT_EQ(Value(live, "sys", "WindowsVersion(\"TrueNumber\")").rfind("\"10.0.", 0), 0u);
+        EXPECT_EQ(Value(live, "sys", "WindowsVersion(\"Architecture\")").rfind("\"x64", 0), 0u);
     }
     EXPECT_TRUE(replay.missing().empty()) << replay.missing().front();
-    // What the component never read is not in the capture: the devices' keys were not walked.
-    EXPECT_EQ(read.Find("registry")->data.find("DriverDate"), std::string::npos);
+    // What the component never read is not in the capture.
+    EXPECT_EQ(read.Find("registry")->data.find("Secret"), std::string::npos);
     // Every key the recorder saw closed again on the original machine.
     EXPECT_EQ(original.fakeRegistry.OpenKeys(), 0);
 }
@@ -361,7 +316,7 @@ TEST(CaptureReplay, WhatTheCaptureLacksAnswersAbsentAndIsListed) {
     fake::FakeMachine original;
     Build(original, kMachines[2]);
     sim::Recorder recorder(original);
-    fndreplay::GatherNative(recorder.machine());
+    Report(recorder.machine());
     Capture c = recorder.Capture();
     // A capture from an older program: no registry facts, no computer name, no CPUID leaf 1.
     std::vector<capture::Entry> kept;
@@ -377,7 +332,7 @@ TEST(CaptureReplay, WhatTheCaptureLacksAnswersAbsentAndIsListed) {
     sim::Replay replay;
     std::string error;
     ASSERT_TRUE(replay.Load(c, &error)) << error;
-    const auto values = fndreplay::GatherNative(replay.machine());
+    const fndreport::Document values = Report(replay.machine());
     const std::vector<std::string> missing = replay.missing();
     auto listed = [&](const std::string& what) {
         for (const auto& m : missing) {
@@ -389,15 +344,15 @@ TEST(CaptureReplay, WhatTheCaptureLacksAnswersAbsentAndIsListed) {
     EXPECT_TRUE(listed("CPUID leaf 0x00000001"));
     EXPECT_TRUE(listed("registry key HKEY_LOCAL_MACHINE\\"));
     // The computer's name answers as a machine that cannot tell it.
-    EXPECT_NE(Answers(values).find("comp_name BSTR = \"\""), std::string::npos);
+    EXPECT_EQ(Value(values, "sys", "comp_name"), "\"\"");
     // The Windows 95 machine's paging settings come from its SYSTEM.INI through the capture.
     {
         fake::FakeMachine win95;
         Build(win95, kMachines[0]);
         sim::Recorder r95(win95);
-        const std::string live = Answers(fndreplay::GatherNative(r95.machine()));
-        EXPECT_NE(live.find("PagingDrive BSTR = \"D:\""), std::string::npos) << live;
-        EXPECT_NE(live.find("MinPagingFileSize long = 20480"), std::string::npos) << live;
+        const fndreport::Document live = Report(r95.machine());
+        EXPECT_EQ(Value(live, "sys", "PagingDrive"), "\"D:\"");
+        EXPECT_EQ(Value(live, "sys", "MinPagingFileSize"), "20480");
     }
     EXPECT_FALSE(replay.notCaptured().empty());
 }
@@ -456,6 +411,129 @@ TEST(CaptureRecorder, RegistryTextKeepsEveryValueType) {
         EXPECT_EQ(data, v.data) << v.name;
     }
     EXPECT_TRUE(skipped.empty());
+}
+
+}  // namespace
+}  // namespace fnd
+
+namespace fnd {
+namespace {
+
+// fndreplay's report of a capture: gathered with the captured run's options and component,
+// the benchmarks as the captured report holds them, what the capture lacked listed beside.
+TEST(CaptureReplay, TheReplayedReportIsTheCapturedOneWithItsOwnSection) {
+    fake::FakeMachine original;
+    Build(original, kMachines[2]);
+    original.fakeUi.unanswered = 1;  // IDOK, as fndreport answers the component's boxes
+    sim::Recorder recorder(original);
+    fndreport::Document captured = Report(recorder.machine());
+    captured["notes"] = fndreplay::BoxNotes(original.fakeUi);
+    captured["classes"]["cpu"]["benchmarks"]["IntSpeed"]["result"] = {{"type", "float"}, {"status", "ok"}, {"value", 27106.5}};
+    fndreport::AddAnalysis(captured);
+    Capture c = recorder.Capture({{"made-by", "test"}});
+    c.Add("report.json", "report", captured.dump());
+    // Without the computer's name: the replay lists it as missing.
+    std::vector<capture::Entry> kept;
+    for (auto& e : c.entries) {
+        if (e.kind != "computer-name") kept.push_back(e);
+    }
+    c.entries = kept;
+
+    sim::Replay replay;
+    std::string error;
+    ASSERT_TRUE(replay.Load(c, &error)) << error;
+    const fndreport::Document replayed = fndreplay::ReplayReport(replay, c, "pc.fndcap");
+    EXPECT_EQ(replayed["classes"]["cpu"]["benchmarks"]["IntSpeed"]["result"]["value"], 27106.5);
+    EXPECT_EQ(replayed["component"], "C:\\WINDOWS\\SYSTEM\\Fennodyne.dll");
+    EXPECT_EQ(replayed["consent"]["state"], "given in advance");
+    const fndreport::Document& section = replayed["replay"];
+    EXPECT_EQ(section["capture"], "pc.fndcap");
+    EXPECT_EQ(section["index"]["made-by"], "test");
+    EXPECT_NE(section["missing"].dump().find("the computer's name"), std::string::npos) << section.dump();
+    EXPECT_NE(fndreplay::ReplayText(replayed).find("the computer's name"), std::string::npos);
+    // The one difference is the name the capture did not hold (and what is made from it).
+    const fndreplay::CheckResult r = fndreplay::CompareReports(captured, replayed);
+    for (const auto& d : r.differences) {
+        EXPECT_TRUE(d.path.find("comp_name") != std::string::npos || d.path.find("/summary/machine/") == 0) << d.path;
+    }
+    EXPECT_FALSE(r.same());
+}
+
+}  // namespace
+}  // namespace fnd
+
+namespace fnd {
+namespace {
+
+// A box the component shows during a replay is answered OK and listed in the report's notes,
+// as fndreport lists the boxes it answers.
+TEST(CaptureReplay, TheComponentsBoxesAreAnsweredAndNoted) {
+    fake::FakeMachine original;
+    Build(original, kMachines[2]);
+    original.fakeLibraries.RemoveExport("setupapi.dll", "SetupDiEnumDeviceInterfaces");
+    sim::Recorder recorder(original);
+    Report(recorder.machine());
+    ASSERT_FALSE(original.fakeUi.boxes.empty()) << "no box on the original machine";
+    const std::string shown = original.fakeUi.boxes.front().text;
+    Capture c = recorder.Capture({{"made-by", "test"}});
+    sim::Replay replay;
+    std::string error;
+    ASSERT_TRUE(replay.Load(c, &error)) << error;
+    const fndreport::Document replayed = fndreplay::ReplayReport(replay, c, "pc.fndcap");
+    EXPECT_NE(replayed["notes"].dump().find(shown), std::string::npos) << replayed["notes"].dump();
+}
+
+}  // namespace
+}  // namespace fnd
+
+namespace fnd {
+namespace {
+
+// The time-stamp counter's reads in the index: a list of decimal numbers, answered in order
+// and then as the last one; anything else refuses the capture, naming the key.
+TEST(CaptureReplay, TimeStampCounterReadsAreNumbersAnsweredInOrder) {
+    const struct {
+        const char* name;
+        const char* reads;
+        bool loads;
+    } kCases[] = {
+        {"TwoReads", "100,250", true},
+        {"OneRead", "18446744073709551615", true},
+        {"NotANumber", "100,x", false},
+        {"EmptyRead", "100,,250", false},
+        {"Negative", "-1", false},
+        {"TooLong", "123456789012345678901", false},
+        {"TrailingComma", "100,", false},
+    };
+    for (const auto& c : kCases) {
+        Capture capture = Sample();
+        capture.info.emplace_back("time-stamp-counter", c.reads);
+        sim::Replay replay;
+        std::string error;
+        EXPECT_EQ(replay.Load(capture, &error), c.loads) << c.name << ": " << error;
+        if (!c.loads) {
+            EXPECT_NE(error.find("time-stamp-counter"), std::string::npos) << c.name << ": " << error;
+        }
+    }
+    std::string many;
+    for (int i = 0; i < 65; ++i) many += (i ? "," : "") + std::to_string(i);
+    Capture capture = Sample();
+    capture.info.emplace_back("time-stamp-counter", many);
+    sim::Replay tooMany;
+    std::string error;
+    EXPECT_FALSE(tooMany.Load(capture, &error)) << "65 reads";
+
+    capture = Sample();
+    capture.info.emplace_back("time-stamp-counter", "100,250");
+    sim::Replay replay;
+    ASSERT_TRUE(replay.Load(capture, &error)) << error;
+    platform::Processor& p = *replay.machine().processor;
+    EXPECT_EQ(p.ReadTimeStampCounter(), 100u);
+    EXPECT_EQ(p.ReadTimeStampCounter(), 250u);
+    EXPECT_TRUE(replay.missing().empty());
+    p.ReadTimeStampCounter();  // one read more than the capture holds
+    ASSERT_EQ(replay.missing().size(), 1u);
+    EXPECT_EQ(replay.missing().front(), "a read of the time-stamp counter");
 }
 
 }  // namespace
