@@ -4,8 +4,21 @@ find_package(nlohmann_json REQUIRED)
 add_library(fndreplay_gather STATIC ${CMAKE_CURRENT_LIST_DIR}/native_gather.cpp)
 target_include_directories(fndreplay_gather PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(fndreplay_gather PUBLIC fndsim)
+# The comparison of two reports, field by field (fndreplay --check and --compare).
+add_library(fndreplay_check STATIC ${CMAKE_CURRENT_LIST_DIR}/report_check.cpp)
+target_include_directories(fndreplay_check PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(fndreplay_check PUBLIC fndreport_portable)
+# The component's classes as native objects over a machine (native_members.h), one file per
+# class: what the report's gathering calls on a replay instead of Fennodyne.dll.
+file(GLOB FNDREPLAY_MEMBER_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/native_members*.cpp)
+add_library(fndreplay_members STATIC ${FNDREPLAY_MEMBER_SOURCES})
+target_include_directories(fndreplay_members PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/tools/fndreport)
+target_link_libraries(fndreplay_members PUBLIC fndsim)
 add_executable(fndreplay ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-target_link_libraries(fndreplay PRIVATE fndreplay_gather nlohmann_json::nlohmann_json)
+target_link_libraries(fndreplay PRIVATE fndreplay_gather fndreplay_members fndreplay_check fndreport_portable)
+# The unit tests reach the objects, and the type library's declaration they are checked against.
+target_link_libraries(fnd_unit_tests PRIVATE fndreplay_members)
+target_compile_definitions(fnd_unit_tests PRIVATE FND_IDL_FILE="${CMAKE_SOURCE_DIR}/src/resources/Fennodyne.idl")
 set_target_properties(fndreplay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # The program's own answers: a capture it cannot read gives its message and exit 2.
@@ -13,6 +26,15 @@ add_test(NAME fndreplay.RefusesWhatIsNotACapture
   COMMAND sh -c "'$<TARGET_FILE:fndreplay>' '${CMAKE_SOURCE_DIR}/README.md' --out '${CMAKE_BINARY_DIR}/replay-test'; test $? -eq 2")
 add_test(NAME fndreplay.ReplaysASample
   COMMAND $<TARGET_FILE:fndreplay> ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/capture_fuzz/xp-sample.fndcap --out ${CMAKE_BINARY_DIR}/replay-test)
+
+# --compare: the same report is the same (0), a report of another machine differs (1), a file
+# that is no report cannot be compared (2).
+set(FND_REPORT_FIXTURE ${CMAKE_SOURCE_DIR}/tests/fixtures/report/format2-full.json)
+add_test(NAME fndreplay.CompareSame COMMAND $<TARGET_FILE:fndreplay> --compare ${FND_REPORT_FIXTURE} ${FND_REPORT_FIXTURE})
+add_test(NAME fndreplay.CompareDifferent
+  COMMAND sh -c "sed 's/\"VM\"/\"OTHER-PC\"/' '${FND_REPORT_FIXTURE}' > '${CMAKE_BINARY_DIR}/compare-other.json' && '$<TARGET_FILE:fndreplay>' --compare '${FND_REPORT_FIXTURE}' '${CMAKE_BINARY_DIR}/compare-other.json'; test $? -eq 1")
+add_test(NAME fndreplay.CompareUnreadable
+  COMMAND sh -c "'$<TARGET_FILE:fndreplay>' --compare '${FND_REPORT_FIXTURE}' '${CMAKE_SOURCE_DIR}/README.md'; test $? -eq 2")
 
 # The corpus of real machines (scripts/make-captures.sh): each capture of the Wine test prefix
 # replays natively into the answers of the report made with it.

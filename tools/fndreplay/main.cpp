@@ -2,11 +2,15 @@
 // and writes the report of the captured machine.
 //
 //   fndreplay FILE --out DIR [--check]
+//   fndreplay --compare FIRST.json SECOND.json
 //
 // Writes DIR/report.json and DIR/report.txt. With --check, every replayed member is compared
 // with the report made when the capture was (the capture's report.json) and each difference
 // is shown. Exit 0 when the report is written (and, with --check, agrees), 1 when it could not
 // be or disagrees, 2 when the capture is not one this program can read (the message says why).
+// --compare compares two report.json files field by field, except the fields that depend on
+// the moment (report_check.h), and names each difference: exit 0 the same, 1 different, 2 a
+// file that cannot be read or is no report.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,11 +21,38 @@
 
 #include "capture/archive.h"
 #include "native_gather.h"
+#include "fndreport/document.h"
+#include "report_check.h"
 #include "sim/replay.h"
 
 namespace {
 
-constexpr const char kUsage[] = "usage: fndreplay FILE --out DIR [--check]\n";
+constexpr const char kUsage[] =
+    "usage: fndreplay FILE --out DIR [--check]\n"
+    "       fndreplay --compare FIRST.json SECOND.json\n";
+
+// Prints the differences of two reports; the exit code of --compare.
+int PrintComparison(const fndreplay::Json& first, const fndreplay::Json& second, const std::string& firstLabel,
+                    const std::string& secondLabel) {
+    const fndreplay::CheckResult r = fndreplay::CompareReports(first, second);
+    for (const auto& d : r.differences) std::printf("%s\n", fndreplay::DifferenceText(d, firstLabel, secondLabel).c_str());
+    std::printf("fndreplay: %d fields compared, %zu differ; %zu not compared as they depend on the moment\n", r.compared,
+                r.differences.size(), r.notCompared.size());
+    return r.same() ? 0 : 1;
+}
+
+int CompareFiles(const std::string& a, const std::string& b) {
+    fndreport::Document docs[2];
+    const std::string names[2] = {a, b};
+    for (int k = 0; k < 2; ++k) {
+        std::string error;
+        if (!fndreport::LoadReport(names[k], docs[k], &error)) {
+            std::fprintf(stderr, "fndreplay: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    return PrintComparison(docs[0], docs[1], "first", "second");
+}
 
 // Compares the replayed members with the captured report's; the number of differences, or -1
 // when the capture holds no report to compare with.
@@ -78,6 +109,13 @@ std::string ValueText(const fndreplay::Value& v) {
 int main(int argc, char** argv) {
     std::string file, out;
     bool check = false;
+    if (argc >= 2 && std::strcmp(argv[1], "--compare") == 0) {
+        if (argc != 4) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        return CompareFiles(argv[2], argv[3]);
+    }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--check") == 0) {
             check = true;

@@ -1,5 +1,6 @@
 // Answers and the names of the HRESULTs a member may fail with.
 #include "answer.h"
+#include "backend.h"
 
 #include <cstdio>
 
@@ -11,6 +12,23 @@ Answer Answer::Skip(const std::string& type, const std::string& why) {
     a.status = Status::Skipped;
     a.note = why;
     return a;
+}
+
+const char* TypeName(ParamType t) {
+    switch (t) {
+        case ParamType::Text: return "BSTR";
+        case ParamType::Short: return "short";
+        case ParamType::Long: return "long";
+        case ParamType::Int: return "int";
+        case ParamType::Float: return "float";
+        case ParamType::Double: return "double";
+        case ParamType::Date: return "DATE";
+        case ParamType::Bool: return "VARIANT_BOOL";
+        case ParamType::Byte: return "byte";
+        case ParamType::None:
+        case ParamType::Other: break;
+    }
+    return "void";
 }
 
 std::string Hex(Hresult hr) {

@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "profile.h"
+#include "report.h"
+#include "typelib.h"
+
 namespace fndreport {
 
 std::wstring Wide(const std::string& utf8) {
@@ -122,7 +126,7 @@ HRESULT AutoObject::Create(const std::string& progid) {
     return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&dispatch_));
 }
 
-HRESULT AutoObject::Id(const char* name, DISPID* id) {
+HRESULT AutoObject::Id(const std::string& name, DISPID* id) {
     auto found = ids_.find(name);
     if (found != ids_.end()) {
         *id = found->second;
@@ -135,19 +139,19 @@ HRESULT AutoObject::Id(const char* name, DISPID* id) {
     return hr;
 }
 
-Answer AutoObject::Get(const char* name, const char* type, std::initializer_list<Arg> args) {
+Answer AutoObject::Get(const std::string& name, const std::string& type, const std::vector<Arg>& args) {
     return Invoke(name, DISPATCH_PROPERTYGET, type, args, nullptr);
 }
 
-Answer AutoObject::Call(const char* name, const char* type, std::initializer_list<Arg> args) {
+Answer AutoObject::Call(const std::string& name, const std::string& type, const std::vector<Arg>& args) {
     return Invoke(name, DISPATCH_METHOD, type, args, nullptr);
 }
 
-Answer AutoObject::Put(const char* name, std::initializer_list<Arg> args, const Arg& value) {
+Answer AutoObject::Put(const std::string& name, const std::vector<Arg>& args, const Arg& value) {
     return Invoke(name, DISPATCH_PROPERTYPUT, "void", args, &value);
 }
 
-Answer AutoObject::Invoke(const char* name, WORD flags, const char* type, std::initializer_list<Arg> args,
+Answer AutoObject::Invoke(const std::string& name, WORD flags, const std::string& type, const std::vector<Arg>& args,
                           const Arg* value) {
     Answer a;
     a.type = type;
@@ -160,7 +164,9 @@ Answer AutoObject::Invoke(const char* name, WORD flags, const char* type, std::i
     // FNDREPORT_TRACE=1 names every call before it is made: the last line names a member that
     // brought the process down.
     static const bool trace = GetEnvironmentVariableA("FNDREPORT_TRACE", nullptr, 0) > 0;
-    if (trace) std::fprintf(stderr, "call %s (flags %u, %u arguments)\n", name, flags, static_cast<unsigned>(args.size()));
+    if (trace) {
+        std::fprintf(stderr, "call %s (flags %u, %u arguments)\n", name.c_str(), flags, static_cast<unsigned>(args.size()));
+    }
     DISPID id = DISPID_UNKNOWN;
     HRESULT hr = Id(name, &id);
     if (hr != S_OK) {
@@ -217,6 +223,52 @@ Answer AutoObject::Invoke(const char* name, WORD flags, const char* type, std::i
     }
     VariantClear(&result);
     return a;
+}
+
+Hresult ComBackend::Create(const std::string& progid, std::unique_ptr<AutomationObject>* object) {
+    std::unique_ptr<AutoObject> o(new AutoObject);
+    const HRESULT hr = o->Create(progid);
+    if (SUCCEEDED(hr)) *object = std::move(o);
+    return hr;
+}
+
+Hresult ComBackend::ClassMembers(const std::string& cls, std::vector<MemberInfo>* out) {
+    return fndreport::ClassMembers(cls, *out);
+}
+
+std::string ComBackend::Now() {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour,
+                  t.wMinute, t.wSecond);
+    return buffer;
+}
+
+double ComBackend::Seconds() {
+    LARGE_INTEGER frequency, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+void ComBackend::Phase(const std::string& name) { ProfilePhase(name); }
+
+namespace {
+
+ComBackend& Component() {
+    static ComBackend backend;
+    return backend;
+}
+
+}  // namespace
+
+void StartDocument(Run& run, const std::string& program, const std::string& module) {
+    StartDocument(run, Component(), program, module);
+}
+
+void Gather(Run& run, const std::string& modulePath, const std::function<void(const std::string&)>& progress) {
+    Gather(run, Component(), modulePath, progress);
 }
 
 }  // namespace fndreport

@@ -2,20 +2,22 @@
 // items of the item-keyed members, the indexed inventories walked as script walks them, and
 // the benchmarks, all into the report's document. Members with side effects (Sleep, sound
 // playback, send, CalcFreeSpace, the prompts Enable and Enable2) are never called; the network
-// tests (UpBandwidth, Ping) only when the person asks for them.
+// tests (UpBandwidth, Ping) only when the person asks for them. Portable C++: the objects, the
+// declarations and the clock come from the backend (backend.h).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
+#include <vector>
 
+#include "backend.h"
 #include "format.h"
 #include "plan.h"
-#include "profile.h"
 #include "report.h"
-#include "typelib.h"
 
 namespace fndreport {
 
@@ -42,27 +44,14 @@ const char* ConsentText(Consent c) {
     return "No member that asks for consent answered, so the component never asked.";
 }
 
-namespace {
-
-std::string NowText() {
-    SYSTEMTIME t;
-    GetLocalTime(&t);
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour,
-                  t.wMinute, t.wSecond);
-    return buffer;
-}
-
-}  // namespace
-
-void StartDocument(Run& run, const std::string& program, const std::string& module) {
+void StartDocument(Run& run, Backend& backend, const std::string& program, const std::string& module) {
     const Options& o = run.options;
     Document& d = run.doc;
     d = Document::object();
     d["report"] = kReportTitle;
     d["format_version"] = kReportFormat;
     d["program"] = program;
-    d["generated"] = NowText();
+    d["generated"] = backend.Now();
     d["component"] = module;
     d["options"] = {{"yes", o.yes}, {"quick", o.quick}, {"only", o.only},     {"drive", o.drive},
                     {"upload", o.upload}, {"ping", o.ping}};
@@ -178,42 +167,43 @@ struct List {
 };
 
 // One argument of the type the member's declaration asks for.
-Arg ArgOf(VARTYPE vt, const std::string& text) {
-    if (vt == VT_I2) return Arg::Short(std::atoi(text.c_str()));
-    if (vt == VT_I4 || vt == VT_INT) return Arg::Int(std::atoi(text.c_str()));
+Arg ArgOf(ParamType t, const std::string& text) {
+    if (t == ParamType::Short) return Arg::Short(std::atoi(text.c_str()));
+    if (t == ParamType::Long || t == ParamType::Int) return Arg::Int(std::atoi(text.c_str()));
     return Arg::Text(text);
 }
 
 class Gatherer {
 public:
-    Gatherer(Run& run, const std::function<void(const std::string&)>& progress) : run_(run), progress_(progress) {}
+    Gatherer(Run& run, Backend& backend, const std::function<void(const std::string&)>& progress)
+        : run_(run), backend_(backend), progress_(progress) {}
 
     // Every answer passes here: the first refusal stops the whole report. Only a member behind
     // the gate can answer a refusal.
     Answer Seen(const char* member, Answer a) {
         const bool ungated = IsUngated(member);
-        if (a.status == Status::Failed && a.hr == E_FAIL && !ungated && run_.consent != Consent::InAdvance &&
+        if (a.status == Status::Failed && a.hr == kEFail && !ungated && run_.consent != Consent::InAdvance &&
             run_.consent != Consent::Agreed) {
             throw ConsentRefused();
         }
         if (a.ok() && run_.consent == Consent::NotAsked && !ungated) run_.consent = Consent::Agreed;
         return a;
     }
-    Answer Get(AutoObject& o, const std::string& name, const std::string& type, std::initializer_list<Arg> args = {}) {
+    Answer Get(AutomationObject& o, const std::string& name, const std::string& type, const std::vector<Arg>& args = {}) {
         run_.current = class_ + "." + name;
-        return Seen(name.c_str(), o.Get(name.c_str(), type.c_str(), args));
+        return Seen(name.c_str(), o.Get(name, type, args));
     }
-    Answer Call(AutoObject& o, const std::string& name, const std::string& type, std::initializer_list<Arg> args = {}) {
+    Answer Call(AutomationObject& o, const std::string& name, const std::string& type, const std::vector<Arg>& args = {}) {
         run_.current = class_ + "." + name;
-        return Seen(name.c_str(), o.Call(name.c_str(), type.c_str(), args));
+        return Seen(name.c_str(), o.Call(name, type, args));
     }
-    Answer Put(AutoObject& o, const char* name, std::initializer_list<Arg> args, const Arg& value) {
+    Answer Put(AutomationObject& o, const char* name, const std::vector<Arg>& args, const Arg& value) {
         run_.current = class_ + "." + name + " (put)";
         return Seen(name, o.Put(name, args, value));
     }
     // A member as its declaration says: a method is called, a property read.
-    Answer Ask(AutoObject& o, const MemberInfo& m, std::initializer_list<Arg> args = {}) {
-        return m.kind == INVOKE_FUNC ? Call(o, m.name, m.type(), args) : Get(o, m.name, m.type(), args);
+    Answer Ask(AutomationObject& o, const MemberInfo& m, const std::vector<Arg>& args = {}) {
+        return m.kind == MemberKind::Method ? Call(o, m.name, m.type(), args) : Get(o, m.name, m.type(), args);
     }
 
     Document& Cls() { return run_.doc["classes"][class_]; }
@@ -234,7 +224,7 @@ public:
         const MemberInfo* put = nullptr;
         for (const MemberInfo& m : members_) {
             if (m.name != name) continue;
-            if (m.kind != INVOKE_PROPERTYPUT && m.kind != INVOKE_PROPERTYPUTREF) return &m;
+            if (!m.put()) return &m;
             put = &m;
         }
         return put;
@@ -250,26 +240,26 @@ public:
 
     // Every plain member of the class: a property without arguments that no walk, benchmark or
     // selection of the report reads.
-    void PlainMembers(AutoObject& o) {
+    void PlainMembers(AutomationObject& o) {
         for (const MemberInfo& m : members_) {
             if (Plain(m)) Member(m.name, Ask(o, m));
         }
     }
 
     // The items of the class's item-keyed members, each keyed as script writes the call.
-    void Items(AutoObject& o) {
+    void Items(AutomationObject& o) {
         for (const ItemPlan& p : ItemPlans()) {
             if (class_ != p.cls) continue;
             const MemberInfo* m = Info(p.member);
             MemberInfo fallback;
             fallback.name = p.member;
-            fallback.ins = {VT_BSTR};
-            fallback.out = VT_BSTR;
+            fallback.ins = {ParamType::Text};
+            fallback.out = ParamType::Text;
             if (!m) m = &fallback;
-            const VARTYPE vt = m->ins.empty() ? static_cast<VARTYPE>(VT_BSTR) : m->ins[0];
+            const ParamType t = m->ins.empty() ? ParamType::Text : m->ins[0];
             auto ask = [&](const std::string& item) {
-                const std::string key = std::string(p.member) + "(" + (vt == VT_BSTR ? Quoted(item) : item) + ")";
-                Answer a = Ask(o, *m, {ArgOf(vt, item)});
+                const std::string key = std::string(p.member) + "(" + (t == ParamType::Text ? Quoted(item) : item) + ")";
+                Answer a = Ask(o, *m, {ArgOf(t, item)});
                 Member(key, a);
                 return a;
             };
@@ -293,7 +283,7 @@ public:
     void Unread() {
         std::vector<std::string> names;
         for (const MemberInfo& m : members_) {
-            if (m.kind == INVOKE_PROPERTYPUT || m.kind == INVOKE_PROPERTYPUTREF) continue;
+            if (m.put()) continue;
             if (Plain(m) || FindBenchmark(class_, m.name) || ClaimOf(class_, m.name) || IsNotCalled(class_, m.name) ||
                 FindItems(class_, m.name) || kWalked.count(class_ + "." + m.name) || Walked(m)) {
                 continue;
@@ -309,7 +299,7 @@ public:
 
     // A sys property with one short index that no item or selection claims: a monitor's member.
     bool MonitorMember(const MemberInfo& m) const {
-        return class_ == "sys" && m.kind == INVOKE_PROPERTYGET && m.ins.size() == 1 && m.ins[0] == VT_I2 &&
+        return class_ == "sys" && m.kind == MemberKind::Get && m.ins.size() == 1 && m.ins[0] == ParamType::Short &&
                !FindItems(class_, m.name) && !ClaimOf(class_, m.name) && !kWalked.count("sys." + m.name);
     }
     bool Walked(const MemberInfo& m) const { return MonitorMember(m); }
@@ -333,7 +323,7 @@ public:
         return out;
     }
 
-    void Benchmarks(AutoObject& o) {
+    void Benchmarks(AutomationObject& o) {
         for (const BenchmarkPlan& s : BenchmarkPlans()) {
             if (class_ != s.cls) continue;
             Document b = {{"title", s.title}, {"unit", s.unit}, {"estimate_seconds", s.estimate}};
@@ -355,12 +345,9 @@ public:
                 std::snprintf(line, sizeof line, "Running the %s (%s.%s), about %g s ...",
                               b["title"].get<std::string>().c_str(), class_.c_str(), s.member, s.estimate);
                 progress_(line);
-                LARGE_INTEGER frequency, start, end;
-                QueryPerformanceFrequency(&frequency);
-                QueryPerformanceCounter(&start);
+                const double start = backend_.Seconds();
                 result = ping ? Call(o, s.member, type, {Arg::Text(host)}) : Get(o, s.member, type);
-                QueryPerformanceCounter(&end);
-                seconds = static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+                seconds = backend_.Seconds() - start;
                 const Document answer = AnswerDocument(result);
                 const std::string number = Measured(answer);
                 const std::string text = number.empty() ? AnswerText(answer) : number + " " + s.unit;
@@ -399,7 +386,7 @@ public:
 
     // --- the classes -------------------------------------------------------------------
 
-    void Memory(AutoObject& o) {
+    void Memory(AutomationObject& o) {
         List t;
         t.id = "memory_slots";
         t.title = "Memory slots";
@@ -435,7 +422,7 @@ public:
         AddList(t);
     }
 
-    void Disk(AutoObject& o) {
+    void Disk(AutomationObject& o) {
         Note("Not called by the report: CalcFreeSpace (the size members gather the drive state themselves).");
         List t;
         t.id = "disks";
@@ -469,9 +456,9 @@ public:
         t.title = "Drives";
         t.walk = "a second disk object: DrivePath = \"X:\\\" for X = A ... Z, then DriveType, and for a hard disk "
                  "PartType, VolName, Size and Free";
-        AutoObject o;
-        HRESULT created = o.Create(Field(&Cls(), "progid"));
-        if (FAILED(created)) {
+        std::unique_ptr<AutomationObject> object;
+        const Hresult created = backend_.Create(Field(&Cls(), "progid"), &object);
+        if (created < 0 || !object) {
             Answer a;
             a.type = "IDispatch";
             a.status = Status::Failed;
@@ -479,6 +466,7 @@ public:
             Started(t, a);
             return AddList(t);
         }
+        AutomationObject& o = *object;
         for (char letter = 'A'; letter <= 'Z'; ++letter) {
             const std::string root = std::string(1, letter) + ":\\";
             Answer put = Put(o, "DrivePath", {}, Arg::Text(root));
@@ -502,7 +490,7 @@ public:
         AddList(t);
     }
 
-    void CdDrive(AutoObject& o) {
+    void CdDrive(AutomationObject& o) {
         List t;
         t.id = "optical_drives";
         t.title = "Optical drives";
@@ -521,7 +509,7 @@ public:
         AddList(t);
     }
 
-    void Sound(AutoObject& o) {
+    void Sound(AutomationObject& o) {
         Note("Not called by the report: PlaySoundSync and PlaySoundMCI (they play sounds).");
         List t;
         t.id = "mci_devices";
@@ -545,7 +533,7 @@ public:
              "attachment members nor send.");
     }
 
-    void Sys(AutoObject& o, const std::string& modulePath) {
+    void Sys(AutomationObject& o, const std::string& modulePath) {
         // The component's own file, through the file members.
         std::size_t slash = modulePath.find_last_of("\\/");
         if (slash != std::string::npos) {
@@ -573,7 +561,7 @@ public:
              "UpBandwidth and Ping send traffic: they run only with --upload and --ping HOST.");
     }
 
-    void Smbios(AutoObject& o, const SmbiosPlan& s) {
+    void Smbios(AutomationObject& o, const SmbiosPlan& s) {
         List t;
         t.id = s.id;
         t.title = std::string("Firmware table: ") + s.structure;
@@ -597,7 +585,7 @@ public:
         AddList(t);
     }
 
-    void Devices(AutoObject& o) {
+    void Devices(AutomationObject& o) {
         progress_("Walking the Plug and Play devices (sys.DeviceInfo) ...");
         List t;
         t.id = "devices";
@@ -637,7 +625,7 @@ public:
         AddList(l);
     }
 
-    void Applications(AutoObject& o) {
+    void Applications(AutomationObject& o) {
         progress_("Scanning the applications (sys.enumApps) ...");
         List t;
         t.id = "applications";
@@ -675,18 +663,20 @@ public:
             run_.doc["classes"][class_] = {{"progid", progid},    {"created", false},
                                            {"members", Document::object()}, {"lists", Document::object()},
                                            {"benchmarks", Document::object()}, {"notes", Document::array()}};
-            ProfilePhase(class_);
+            backend_.Phase(class_);
             progress_("Gathering " + class_ + " ...");
-            const HRESULT library = ClassMembers(class_, members_);
-            if (FAILED(library)) {
+            members_.clear();
+            const Hresult library = backend_.ClassMembers(class_, &members_);
+            if (library < 0) {
                 Note("The registered type library could not be read (" + Hex(library) +
                      "): only the members of the report's own table were asked.");
             }
-            AutoObject o;
+            std::unique_ptr<AutomationObject> object;
             run_.current = progid + " (create)";
-            const HRESULT created = o.Create(progid);
-            Cls()["created"] = SUCCEEDED(created);
-            if (FAILED(created)) {
+            Hresult created = backend_.Create(progid, &object);
+            Cls()["created"] = created >= 0 && object != nullptr;
+            if (created >= 0 && !object) created = kEFail;
+            if (created < 0) {
                 Answer a;
                 a.type = "IDispatch";
                 a.status = Status::Failed;
@@ -694,6 +684,7 @@ public:
                 Cls()["create"] = AnswerDocument(a);
                 continue;
             }
+            AutomationObject& o = *object;
             const std::string n = class_;
             if (n == "disk" && !run_.options.drive.empty()) {
                 Answer put = Put(o, "DrivePath", {}, Arg::Text(run_.options.drive));
@@ -717,6 +708,7 @@ public:
 
 private:
     Run& run_;
+    Backend& backend_;
     const std::function<void(const std::string&)>& progress_;
     std::string class_;
     std::vector<MemberInfo> members_;
@@ -725,8 +717,9 @@ private:
 
 }  // namespace
 
-void Gather(Run& run, const std::string& modulePath, const std::function<void(const std::string&)>& progress) {
-    Gatherer g(run, progress);
+void Gather(Run& run, Backend& backend, const std::string& modulePath,
+            const std::function<void(const std::string&)>& progress) {
+    Gatherer g(run, backend, progress);
     try {
         g.All(modulePath);
     } catch (const ConsentRefused&) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "automation.h"
+#include "backend.h"
 #include "document.h"
 #include "options.h"
 
@@ -31,15 +31,22 @@ struct Run {
     std::string crash;               // set when a member brought the process down
 };
 
-// The document's head: title, format, program, time, component and options.
-void StartDocument(Run& run, const std::string& program, const std::string& module);
+// The document's head: title, format, program, time (the backend's), component and options.
+void StartDocument(Run& run, Backend& backend, const std::string& program, const std::string& module);
 // Consent, notes and the crash into the document, as they stand.
 void FinishDocument(Run& run);
 
 // An answer as the document holds it.
 Document AnswerDocument(const Answer& a);
 
-// Reads what the component knows into run.doc["classes"]. Progress lines go to `progress`.
+// Reads what the component knows, through `backend`, into run.doc["classes"]. `modulePath` is
+// the component's file (the file members describe it). Progress lines go to `progress`.
+void Gather(Run& run, Backend& backend, const std::string& modulePath,
+            const std::function<void(const std::string&)>& progress);
+
+// fndreport.exe (automation.cpp): the same over the registered component, through IDispatch
+// and its type library.
+void StartDocument(Run& run, const std::string& program, const std::string& module);
 void Gather(Run& run, const std::string& modulePath, const std::function<void(const std::string&)>& progress);
 
 }  // namespace fndreport

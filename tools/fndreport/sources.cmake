@@ -1,9 +1,10 @@
-# The report program's portable parts (the document, its jobs and its writers): in fndreport.exe
-# and, natively, in the unit tests. nlohmann/json is header-only; its headers are copied into
+# The report program's portable parts (the gathering over a backend, the document, its jobs and
+# its writers): in fndreport.exe and, natively, in fndreplay and the unit tests. nlohmann/json is header-only; its headers are copied into
 # the build so that the cross build sees them without the host's whole include folder.
 set(FNDREPORT_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(FNDREPORT_PORTABLE_SOURCES
   ${FNDREPORT_DIR}/answer.cpp
+  ${FNDREPORT_DIR}/gather.cpp
   ${FNDREPORT_DIR}/document.cpp
   ${FNDREPORT_DIR}/format.cpp
   ${FNDREPORT_DIR}/plan.cpp

@@ -6,22 +6,34 @@
 
 namespace fndreport {
 
-const char* TypeName(VARTYPE vt) {
+ParamType ParamTypeOf(VARTYPE vt) {
     switch (vt) {
-        case VT_BSTR: return "BSTR";
-        case VT_I2: return "short";
-        case VT_I4: return "long";
-        case VT_INT: return "int";
-        case VT_R4: return "float";
-        case VT_R8: return "double";
-        case VT_DATE: return "DATE";
-        case VT_BOOL: return "VARIANT_BOOL";
-        case VT_UI1: return "byte";
-        default: return "void";
+        case VT_EMPTY: return ParamType::None;
+        case VT_BSTR: return ParamType::Text;
+        case VT_I2: return ParamType::Short;
+        case VT_I4: return ParamType::Long;
+        case VT_INT: return ParamType::Int;
+        case VT_R4: return ParamType::Float;
+        case VT_R8: return ParamType::Double;
+        case VT_DATE: return ParamType::Date;
+        case VT_BOOL: return ParamType::Bool;
+        case VT_UI1: return ParamType::Byte;
+        default: return ParamType::Other;
     }
 }
 
-std::string MemberInfo::type() const { return TypeName(out); }
+namespace {
+
+MemberKind KindOf(INVOKEKIND kind) {
+    switch (kind) {
+        case INVOKE_PROPERTYGET: return MemberKind::Get;
+        case INVOKE_PROPERTYPUT: return MemberKind::Put;
+        case INVOKE_PROPERTYPUTREF: return MemberKind::PutRef;
+        default: return MemberKind::Method;
+    }
+}
+
+}  // namespace
 
 namespace {
 
@@ -66,13 +78,13 @@ HRESULT ReadClass(ITypeLib* library, const std::string& cls, std::vector<MemberI
                     FUNCDESC* desc = nullptr;
                     if (table->GetFuncDesc(f, &desc) != S_OK) continue;
                     MemberInfo m;
-                    m.kind = desc->invkind;
+                    m.kind = KindOf(desc->invkind);
                     for (SHORT p = 0; p < desc->cParams; ++p) {
                         const ELEMDESC& e = desc->lprgelemdescParam[p];
                         if (e.paramdesc.wParamFlags & PARAMFLAG_FRETVAL) {
-                            m.out = e.tdesc.vt == VT_PTR ? e.tdesc.lptdesc->vt : e.tdesc.vt;
+                            m.out = ParamTypeOf(e.tdesc.vt == VT_PTR ? e.tdesc.lptdesc->vt : e.tdesc.vt);
                         } else {
-                            m.ins.push_back(e.tdesc.vt);
+                            m.ins.push_back(ParamTypeOf(e.tdesc.vt));
                         }
                     }
                     BSTR member = nullptr;

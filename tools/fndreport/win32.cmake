@@ -6,7 +6,6 @@ add_executable(fndreport
   ${FNDREPORT_DIR}/main.cpp
   ${FNDREPORT_DIR}/automation.cpp
   ${FNDREPORT_DIR}/typelib.cpp
-  ${FNDREPORT_DIR}/gather.cpp
   ${FNDREPORT_DIR}/capture.cpp
   ${FNDREPORT_DIR}/replay.cpp
   ${FNDREPORT_DIR}/profile.cpp
