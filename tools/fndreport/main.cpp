@@ -187,7 +187,7 @@ std::string ReplayListFile() {
 }
 
 // The replay's section from the component's list, which is then removed.
-void FinishReplay(Document& doc, const ReplaySource& replay, const std::string& listFile) {
+void FinishReplay(Document& doc, const ReplaySource& replay, bool quick, const std::string& listFile) {
     std::string text, why = "the component wrote no list of what the capture lacked";
     HANDLE file = listFile.empty() ? INVALID_HANDLE_VALUE
                                    : CreateFileA(listFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -201,7 +201,7 @@ void FinishReplay(Document& doc, const ReplaySource& replay, const std::string& 
     if (!listFile.empty()) DeleteFileA(listFile.c_str());
     ReplayList list;
     const bool listed = ParseReplayList(text, &list);
-    AddReplaySection(doc, replay, listed ? &list : nullptr, why);
+    AddReplaySection(doc, replay, quick, listed ? &list : nullptr, why);
     if (!listed) std::fprintf(stderr, "fndreport: --replay: %s\n", why.c_str());
     if (listed && !list.error.empty())
         std::fprintf(stderr, "fndreport: --replay: the component could not replay the capture: %s\n", list.error.c_str());
@@ -314,7 +314,6 @@ int Main(int argc, char** argv) {
     StartDocument(report, kProgram, module);
     if (!replay.file.empty()) {
         report.doc["options"]["quick"] = quick;
-        report.doc["options"]["replay"] = replay.file;
     }
     if (g_baseline) report.doc["baseline"] = {{"file", report.options.baseline}, {"generated", Field(g_baseline, "generated")}};
 
@@ -370,7 +369,7 @@ int Main(int argc, char** argv) {
         if (library) FreeLibrary(library);
         library = nullptr;
         closed = true;
-        FinishReplay(report.doc, replay, replayList);
+        FinishReplay(report.doc, replay, quick, replayList);
     }
 
     ProfilePhase("writing");

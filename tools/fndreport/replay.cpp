@@ -69,7 +69,12 @@ void ReplayBenchmarks(Document& doc, const ReplaySource& source, bool quick) {
             const std::string type = Field(Find(&bench, "result"), "type");
             bench.erase("seconds");
             bench.erase("extra");
-            if (result && result->is_object()) {
+            if (result && result->is_object() && Field(result, "status") == "skipped") {
+                bench["result"] = {{"type", type},
+                                   {"status", "skipped"},
+                                   {"reason", "not measured when the capture was made (" + Field(result, "reason") + ")"}};
+                bench["from_capture"] = true;
+            } else if (result && result->is_object()) {
                 bench["result"] = *result;
                 if (const Document* s = Find(was, "seconds")) bench["seconds"] = *s;
                 if (const Document* e = Find(was, "extra")) bench["extra"] = *e;
@@ -85,15 +90,17 @@ void ReplayBenchmarks(Document& doc, const ReplaySource& source, bool quick) {
     }
 }
 
-void AddReplaySection(Document& doc, const ReplaySource& source, const ReplayList* list, const std::string& listError) {
+void AddReplaySection(Document& doc, const ReplaySource& source, bool quick, const ReplayList* list,
+                      const std::string& listError) {
     Document r = Document::object();
     r["capture"] = source.file;
     for (const auto& kv : source.info) {
         if (kv.first == "made-at") r["made_at"] = kv.second;
         if (kv.first == "made-by") r["made_by"] = kv.second;
     }
-    r["benchmarks"] = source.report.is_object() ? "the results of the report made with the capture"
-                                                : "not replayed, and the capture holds no report";
+    r["benchmarks"] = quick                      ? "none (--quick)"
+                      : source.report.is_object() ? "the results of the report made with the capture, as measured then"
+                                                  : "not replayed, and the capture holds no report";
     r["missing"] = list ? list->missing : std::vector<std::string>();
     r["not_captured"] = list ? list->notCaptured : std::vector<std::string>();
     r["this_pc"] = list ? list->thisPc : std::vector<std::string>();

@@ -34,13 +34,15 @@ struct ReplayList {
 // False when `text` is no such list.
 bool ParseReplayList(const std::string& text, ReplayList* out);
 
-// Each benchmark of `doc` as the capture's report has it (marked "from_capture"), or skipped
-// with the reason when it holds none. With --quick the benchmarks stay skipped.
+// Each benchmark of `doc` as the capture's report has it (marked "from_capture"; one that was
+// not measured then is skipped, saying why), or skipped when the capture holds no result of
+// it. With --quick the benchmarks stay skipped.
 void ReplayBenchmarks(Document& doc, const ReplaySource& source, bool quick);
 
 // doc["replay"]: "capture" (the file), "made_at", "made_by", "missing", "not_captured",
 // "this_pc", "benchmarks" (where their results come from) and, when the component wrote no
 // list, "list_error".
-void AddReplaySection(Document& doc, const ReplaySource& source, const ReplayList* list, const std::string& listError);
+void AddReplaySection(Document& doc, const ReplaySource& source, bool quick, const ReplayList* list,
+                      const std::string& listError);
 
 }  // namespace fndreport

@@ -26,7 +26,6 @@ std::string OptionText(const Document& report) {
     if (flag("upload")) text += " --upload";
     if (!Field(o, "ping").empty()) text += " --ping " + Field(o, "ping");
     if (!Field(o, "baseline").empty()) text += " --baseline " + Field(o, "baseline");
-    if (!Field(o, "replay").empty()) text += " --replay " + Field(o, "replay");
     return text.empty() ? "(none)" : text.substr(1);
 }
 
