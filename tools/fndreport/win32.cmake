@@ -7,7 +7,6 @@ add_executable(fndreport
   ${FNDREPORT_DIR}/automation.cpp
   ${FNDREPORT_DIR}/typelib.cpp
   ${FNDREPORT_DIR}/capture.cpp
-  ${FNDREPORT_DIR}/replay.cpp
   ${FNDREPORT_DIR}/profile.cpp
   ${FNDREPORT_DIR}/send.cpp
   ${FNDREPORT_PORTABLE_SOURCES}
