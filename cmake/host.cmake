@@ -13,7 +13,7 @@ target_link_libraries(fndreport_portable PUBLIC fndsim)
 
 file(GLOB_RECURSE FND_UNIT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
 add_executable(fnd_unit_tests ${FND_UNIT_SOURCES})
-target_link_libraries(fnd_unit_tests PRIVATE fndsim fndreplay_gather fndreplay_check fndreport_portable GTest::gtest GTest::gtest_main)
+target_link_libraries(fnd_unit_tests PRIVATE fndsim fndreplay_check fndreport_portable GTest::gtest GTest::gtest_main)
 target_include_directories(fnd_unit_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_compile_definitions(fnd_unit_tests PRIVATE
   FND_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -565,4 +565,170 @@ bool ParseFontsText(const std::string& text, FontsRecord* out, std::string* erro
     return true;
 }
 
+namespace {
+
+bool Plain(unsigned char c) { return c >= 0x20 && c < 0x7f && c != '%' && c != '='; }
+
+std::string Escaped(const std::string& field) {
+    std::string out;
+    for (unsigned char c : field) {
+        if (Plain(c)) {
+            out += static_cast<char>(c);
+        } else {
+            char buffer[4];
+            std::snprintf(buffer, sizeof buffer, "%%%02X", c);
+            out += buffer;
+        }
+    }
+    return out;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool Unescaped(const std::string& text, std::string* out) {
+    out->clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '%') {
+            if (i + 2 >= text.size()) return false;
+            const int high = HexDigit(text[i + 1]), low = HexDigit(text[i + 2]);
+            if (high < 0 || low < 0) return false;
+            *out += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else if (c < 0x20 || c >= 0x7f || c == '=') {
+            return false;
+        } else {
+            *out += static_cast<char>(c);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string AnswerBook::Key(const Fields& call) {
+    std::string key;
+    for (const std::string& f : call) key += Escaped(f) + "\t";
+    return key;
+}
+
+void AnswerBook::Put(const Fields& call, const Fields& answer) {
+    const std::string key = Key(call);
+    platform::CriticalSectionGuard guard(*lock_);
+    if (answers_.emplace(key, answer).second) order_.push_back(key);
+}
+
+const AnswerBook::Fields* AnswerBook::Get(const Fields& call) const {
+    const std::string key = Key(call);
+    platform::CriticalSectionGuard guard(*lock_);
+    auto it = answers_.find(key);
+    return it == answers_.end() ? nullptr : &it->second;
+}
+
+std::string AnswerBook::Text() const {
+    platform::CriticalSectionGuard guard(*lock_);
+    std::string out;
+    for (const std::string& key : order_) {
+        out += key + "=";
+        for (const std::string& f : answers_.at(key)) out += "\t" + Escaped(f);
+        out += "\n";
+    }
+    return out;
+}
+
+bool AnswerBook::Parse(const std::string& text, std::string* error) {
+    int n = 0;
+    for (const std::string& line : Lines(text)) {
+        ++n;
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> fields;
+        std::size_t pos = 0;
+        while (true) {
+            const std::size_t tab = line.find('\t', pos);
+            fields.push_back(line.substr(pos, tab == std::string::npos ? std::string::npos : tab - pos));
+            if (tab == std::string::npos) break;
+            pos = tab + 1;
+        }
+        Fields call, answer;
+        bool inAnswer = false;
+        for (const std::string& f : fields) {
+            if (f == "=" && !inAnswer) {
+                inAnswer = true;
+                continue;
+            }
+            std::string value;
+            if (!Unescaped(f, &value)) {
+                return Fail(error, "answer line " + std::to_string(n) + " has a field that is not escaped text");
+            }
+            (inAnswer ? answer : call).push_back(value);
+        }
+        if (!inAnswer || call.empty()) {
+            return Fail(error, "answer line " + std::to_string(n) + " is not a call, \"=\" and its answer");
+        }
+        if (Get(call)) return Fail(error, "answer line " + std::to_string(n) + " answers a call a second time");
+        Put(call, answer);
+    }
+    return true;
+}
+
+std::string HandleNames::Answered(platform::Handle handle) {
+    if (handle == 0) return "0";
+    if (handle == platform::kInvalidHandleValue) return "-1";
+    auto it = names_.find(handle);
+    if (it != names_.end()) return it->second;
+    const std::string name = "#" + std::to_string(++next_);
+    names_.emplace(handle, name);
+    return name;
+}
+
+std::string HandleNames::Of(platform::Handle handle) const {
+    if (handle == 0) return "0";
+    if (handle == platform::kInvalidHandleValue) return "-1";
+    auto it = names_.find(handle);
+    return it == names_.end() ? std::string("?") : it->second;
+}
+
+platform::Handle HandleNames::Make(const std::string& name) {
+    if (name == "-1") return platform::kInvalidHandleValue;
+    std::uint64_t n = 0;
+    if (name.size() < 2 || name[0] != '#' || !Number(name.substr(1), &n) || n == 0 || n > 0xFFFFFF) return 0;
+    // Far from the handles the simulated machine makes of its own.
+    const platform::Handle handle = static_cast<platform::Handle>(0x7E000000u + n * 4);
+    names_[handle] = name;
+    return handle;
+}
+
+std::string Num(std::uint64_t value) { return std::to_string(value); }
+std::string SNum(std::int64_t value) { return std::to_string(value); }
+
+bool FieldNumber(const std::string& field, std::uint64_t* out) {
+    if (field.empty() || field.size() > 20 || field.find_first_not_of("0123456789") != std::string::npos) return false;
+    return Number(field, out);
+}
+
+bool FieldSigned(const std::string& field, std::int64_t* out) {
+    const bool negative = !field.empty() && field[0] == '-';
+    std::uint64_t n = 0;
+    if (!FieldNumber(negative ? field.substr(1) : field, &n)) return false;
+    if (n > (negative ? 0x8000000000000000ull : 0x7FFFFFFFFFFFFFFFull)) return false;
+    *out = negative ? static_cast<std::int64_t>(0 - n) : static_cast<std::int64_t>(n);
+    return true;
+}
+
+std::string Bytes(const void* data, std::size_t size) {
+    return data ? std::string(static_cast<const char*>(data), size) : std::string();
+}
+
+std::string TextIn(const char* text, std::size_t size) {
+    if (!text) return std::string();
+    std::size_t n = 0;
+    while (n < size && text[n]) ++n;
+    return std::string(text, n);
+}
+
 }  // namespace fnd::sim

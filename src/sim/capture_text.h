@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "platform/critical_section.h"
 #include "platform/processor.h"
 #include "platform/system_info.h"
 #include "platform/types.h"
@@ -74,5 +77,62 @@ bool ParseProfileText(const std::string& text, ProfileRecord* out, std::string* 
 // Lines "screen-dc yes|no", "enumerated yes|no" and "family TYPE<TAB>FACE" (TYPE in hexadecimal).
 std::string FontsText(const FontsRecord& record);
 bool ParseFontsText(const std::string& text, FontsRecord* out, std::string* error);
+
+// The answers of one area of operations, as a table: each call the gathering made, by its
+// operation and arguments, and what it answered (its result and what it wrote for the caller),
+// the first answer of each call. One line a call: its fields, then a field "=", then the
+// answer's fields, separated by TABs; a byte that is '%', '=', a TAB, a line end or not
+// printable is written "%XX". Handles are named by the order they were first answered ("#1",
+// "#2", ...), "0" and "-1" for none and INVALID_HANDLE_VALUE, "?" for one the table did not
+// answer; numbers are decimal, texts and blocks of bytes as they were.
+class AnswerBook {
+public:
+    using Fields = std::vector<std::string>;
+    // Keeps the first answer to a call.
+    void Put(const Fields& call, const Fields& answer);
+    // The answer to a call, or null.
+    const Fields* Get(const Fields& call) const;
+    bool empty() const { return answers_.empty(); }
+    std::size_t size() const { return answers_.size(); }
+    std::string Text() const;
+    // Reads the text form; false with `error` naming the line at fault.
+    bool Parse(const std::string& text, std::string* error);
+
+private:
+    static std::string Key(const Fields& call);
+    // Calls may come from the threads a benchmark makes.
+    std::unique_ptr<platform::CriticalSection> lock_ = std::make_unique<platform::CriticalSection>();
+    std::map<std::string, Fields> answers_;
+    std::vector<std::string> order_;
+};
+
+// Handles named by the order they were first answered. A recorder names the handles it was
+// given; a replay makes handles of its own for the names and knows them again.
+class HandleNames {
+public:
+    // The name of a handle the machine answered (given one when new).
+    std::string Answered(platform::Handle handle);
+    // The name of a handle handed in ("?" when never answered).
+    std::string Of(platform::Handle handle) const;
+    // A replay's handle for a name ("#N"); 0 for "0", INVALID_HANDLE_VALUE for "-1", and 0 for
+    // what is not a name.
+    platform::Handle Make(const std::string& name);
+    bool Known(platform::Handle handle) const { return names_.count(handle) != 0; }
+    void Forget(platform::Handle handle) { names_.erase(handle); }
+
+private:
+    std::map<platform::Handle, std::string> names_;
+    unsigned next_ = 0;
+};
+
+// Field helpers of answer tables.
+std::string Num(std::uint64_t value);
+std::string SNum(std::int64_t value);
+// A field as a number (false when it is not one that fits in 64 bits).
+bool FieldNumber(const std::string& field, std::uint64_t* out);
+bool FieldSigned(const std::string& field, std::int64_t* out);
+std::string Bytes(const void* data, std::size_t size);
+// A terminated text of at most `size` characters.
+std::string TextIn(const char* text, std::size_t size);
 
 }  // namespace fnd::sim

@@ -1,9 +1,6 @@
-# fndreplay: a capture's report, natively (no Wine). The gathering is a library of its own, so
-# the unit tests replay through the same code.
-find_package(nlohmann_json REQUIRED)
-add_library(fndreplay_gather STATIC ${CMAKE_CURRENT_LIST_DIR}/native_gather.cpp)
-target_include_directories(fndreplay_gather PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(fndreplay_gather PUBLIC fndsim)
+# fndreplay: a capture's report, natively (no Wine), made by the report's own gathering over
+# the component's classes as native objects. The parts are libraries, so that the unit tests
+# gather through the same code.
 # The comparison of two reports, field by field (fndreplay --check and --compare).
 add_library(fndreplay_check STATIC ${CMAKE_CURRENT_LIST_DIR}/report_check.cpp)
 target_include_directories(fndreplay_check PUBLIC ${CMAKE_CURRENT_LIST_DIR})
@@ -14,10 +11,24 @@ file(GLOB FNDREPLAY_MEMBER_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/n
 add_library(fndreplay_members STATIC ${FNDREPLAY_MEMBER_SOURCES})
 target_include_directories(fndreplay_members PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/tools/fndreport)
 target_link_libraries(fndreplay_members PUBLIC fndsim)
+# The report's backend over them, with the members' declarations of the type library made from
+# the interface definition at build time.
+find_program(FND_PYTHON3 python3 REQUIRED)
+set(FNDREPLAY_GEN ${CMAKE_BINARY_DIR}/generated/fndreplay)
+add_custom_command(OUTPUT ${FNDREPLAY_GEN}/declared_members.inc
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${FNDREPLAY_GEN}
+  COMMAND ${FND_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/declared_members.py ${CMAKE_SOURCE_DIR}/src/resources/Fennodyne.idl
+          ${FNDREPLAY_GEN}/declared_members.inc
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/declared_members.py ${CMAKE_SOURCE_DIR}/src/resources/Fennodyne.idl
+  COMMENT "The members' declarations from Fennodyne.idl")
+add_library(fndreplay_native STATIC ${CMAKE_CURRENT_LIST_DIR}/native_backend.cpp ${CMAKE_CURRENT_LIST_DIR}/replay_report.cpp
+  ${FNDREPLAY_GEN}/declared_members.inc)
+target_include_directories(fndreplay_native PUBLIC ${CMAKE_CURRENT_LIST_DIR} PRIVATE ${FNDREPLAY_GEN})
+target_link_libraries(fndreplay_native PUBLIC fndreplay_members fndreport_portable fndsim)
 add_executable(fndreplay ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-target_link_libraries(fndreplay PRIVATE fndreplay_gather fndreplay_members fndreplay_check fndreport_portable)
+target_link_libraries(fndreplay PRIVATE fndreplay_native fndreplay_check)
 # The unit tests reach the objects, and the type library's declaration they are checked against.
-target_link_libraries(fnd_unit_tests PRIVATE fndreplay_members)
+target_link_libraries(fnd_unit_tests PRIVATE fndreplay_native fndreplay_members)
 target_compile_definitions(fnd_unit_tests PRIVATE FND_IDL_FILE="${CMAKE_SOURCE_DIR}/src/resources/Fennodyne.idl")
 set_target_properties(fndreplay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 

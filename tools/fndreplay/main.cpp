@@ -1,27 +1,28 @@
 // fndreplay: replays a capture made by `fndreport --capture FILE` on any machine, natively,
-// and writes the report of the captured machine.
+// and writes the report of the captured machine: the report fndreport writes, made by the same
+// gathering (over the component's classes as native objects) and the same writers.
 //
 //   fndreplay FILE --out DIR [--check]
 //   fndreplay --compare FIRST.json SECOND.json
 //
-// Writes DIR/report.json and DIR/report.txt. With --check, every replayed member is compared
-// with the report made when the capture was (the capture's report.json) and each difference
-// is shown. Exit 0 when the report is written (and, with --check, agrees), 1 when it could not
-// be or disagrees, 2 when the capture is not one this program can read (the message says why).
-// --compare compares two report.json files field by field, except the fields that depend on
-// the moment (report_check.h), and names each difference: exit 0 the same, 1 different, 2 a
+// Writes DIR/report.txt, report.json and report.html; report.json's "replay" section (and the
+// end of report.txt) lists what the gathering asked for that the capture does not hold. With
+// --check, the replayed report.json is compared field by field with the report made when the
+// capture was (the capture's report.json), except the fields that depend on the moment
+// (report_check.h), and each difference is named: its path, the captured and the replayed value.
+// Exit 0 when the report is written (and, with --check, agrees), 1 when it could not be or
+// disagrees, 2 when the capture is not one this program can read (the message says why).
+// --compare compares two report.json files in the same way: exit 0 the same, 1 different, 2 a
 // file that cannot be read or is no report.
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "capture/archive.h"
-#include "native_gather.h"
 #include "fndreport/document.h"
+#include "fndreport/files.h"
+#include "fndreport/writers.h"
+#include "replay_report.h"
 #include "report_check.h"
 #include "sim/replay.h"
 
@@ -52,56 +53,6 @@ int CompareFiles(const std::string& a, const std::string& b) {
         }
     }
     return PrintComparison(docs[0], docs[1], "first", "second");
-}
-
-// Compares the replayed members with the captured report's; the number of differences, or -1
-// when the capture holds no report to compare with.
-int Check(const fnd::capture::Capture& capture, const std::vector<fndreplay::ClassValues>& classes) {
-    const fnd::capture::Entry* entry = capture.Find("report");
-    if (!entry) return -1;
-    const nlohmann::json doc = nlohmann::json::parse(entry->data, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("classes") || !doc["classes"].is_object()) {
-        std::fprintf(stderr, "fndreplay: the capture's report.json is not a report\n");
-        return -1;
-    }
-    int differences = 0, compared = 0;
-    for (const auto& c : classes) {
-        const nlohmann::json* members = nullptr;
-        const auto& cls = doc["classes"];
-        if (cls.contains(c.name) && cls[c.name].is_object() && cls[c.name].contains("members")) {
-            members = &cls[c.name]["members"];
-        }
-        for (const auto& v : c.members) {
-            if (!members || !members->is_object() || !members->contains(v.member)) continue;  // not in that report
-            const nlohmann::json& m = (*members)[v.member];
-            if (!m.is_object() || m.value("status", "") != "ok" || !m.contains("value")) continue;
-            const nlohmann::json& value = m["value"];
-            std::string how;
-            const bool same = value.is_string()
-                ? fndreplay::SameAnswer(c.name, v, value.get<std::string>(), 0, true, &how)
-                : value.is_number() && fndreplay::SameAnswer(c.name, v, "", value.get<double>(), false, &how);
-            ++compared;
-            if (!same) {
-                ++differences;
-                std::fprintf(stderr, "fndreplay: %s.%s differs: captured %s, replayed %s\n", c.name.c_str(),
-                             v.member.c_str(), value.dump().c_str(), v.text ? ("\"" + v.string + "\"").c_str()
-                                                                         : std::to_string(v.number).c_str());
-            }
-        }
-    }
-    std::printf("fndreplay: %d members compared with the captured report, %d differ\n", compared, differences);
-    return differences;
-}
-
-std::string ValueText(const fndreplay::Value& v) {
-    if (v.text) return "\"" + v.string + "\"";
-    char buffer[64];
-    if (v.type == "DATE") {
-        std::snprintf(buffer, sizeof buffer, "%.6f", v.number);
-    } else {
-        std::snprintf(buffer, sizeof buffer, "%.0f", v.number);
-    }
-    return buffer;
 }
 
 }  // namespace
@@ -144,64 +95,32 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fndreplay: %s: %s\n", file.c_str(), error.c_str());
         return 2;
     }
-    const std::vector<fndreplay::ClassValues> classes = fndreplay::GatherNative(replay.machine());
-
-    nlohmann::ordered_json json;
-    json["program"] = "fndreplay";
-    nlohmann::ordered_json source;
-    source["file"] = file;
-    for (const auto& kv : capture.info) source[kv.first] = kv.second;
-    json["capture"] = source;
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    std::string text = "Replay of " + file + "\n";
-    for (const auto& kv : capture.info) text += "  " + kv.first + ": " + kv.second + "\n";
-    for (const auto& c : classes) {
-        nlohmann::ordered_json members = nlohmann::ordered_json::array();
-        text += "\n" + c.name + "\n";
-        for (const auto& v : c.members) {
-            nlohmann::ordered_json m;
-            m["member"] = v.member;
-            m["type"] = v.type;
-            if (v.text) {
-                // Texts are the component's ANSI bytes; the JSON keeps them readable.
-                std::string safe;
-                for (unsigned char ch : v.string) safe += ch < 0x80 ? static_cast<char>(ch) : '?';
-                m["value"] = safe;
-            } else {
-                m["value"] = v.number;
-            }
-            members.push_back(m);
-            text += "  " + v.member + " = " + ValueText(v) + "\n";
-        }
-        list.push_back({{"name", c.name}, {"members", members}});
-    }
-    json["classes"] = list;
-    json["missing"] = replay.missing();
-    json["not_captured"] = replay.notCaptured();
-    json["not_gathered"] = fndreplay::ClassesNotGathered();
-    text += "\nAsked for but not in the capture (answered as absent):\n";
-    for (const auto& m : replay.missing()) text += "  " + m + "\n";
-    text += "\nAreas the capture does not hold (answered by the plain simulated machine):\n";
-    for (const auto& m : replay.notCaptured()) text += "  " + m + "\n";
-    text += "\nNot gathered by this replay:\n";
-    for (const auto& m : fndreplay::ClassesNotGathered()) text += "  " + m + "\n";
-
-    std::error_code ec;
-    std::filesystem::create_directories(out, ec);
-    std::ofstream js(out + "/report.json"), txt(out + "/report.txt");
-    js << json.dump(2) << "\n";
-    txt << text;
-    if (!js.flush() || !txt.flush()) {
-        std::fprintf(stderr, "fndreplay: cannot write the report into %s\n", out.c_str());
+    std::string written;
+    if (!fndreport::CheckFolder(out, &written)) {
+        std::fprintf(stderr, "fndreplay: %s: the report cannot be written there\n", written.c_str());
         return 1;
     }
-    std::printf("fndreplay: %s/report.json and report.txt written\n", out.c_str());
+    const fndreport::Document doc = fndreplay::ReplayReport(replay, capture, file);
+    if (!fndreport::WriteAll(out, {{"report.txt", fndreport::TextReport(doc) + fndreplay::ReplayText(doc)},
+                                   {"report.json", fndreport::JsonReport(doc)},
+                                   {"report.html", fndreport::HtmlReport(doc)}},
+                             &written)) {
+        std::fprintf(stderr, "fndreplay: %s\n", written.c_str());
+        return 1;
+    }
+    const std::size_t missing = fndreport::ArrayOf(fndreport::Find(&doc, "replay"), "missing").size();
+    std::printf("fndreplay: %s: report.txt, report.json and report.html written; %zu things asked for were not in "
+                "the capture (report.json: replay)\n",
+                out.c_str(), missing);
     if (check) {
-        const int differences = Check(capture, classes);
-        if (differences != 0) {
-            if (differences < 0) std::fprintf(stderr, "fndreplay: --check: the capture holds no report to compare with\n");
+        fndreport::Document captured;
+        if (!fndreplay::CapturedReport(capture, &captured, &error)) {
+            std::fprintf(stderr, "fndreplay: --check: %s to compare with\n", error.c_str());
             return 1;
         }
+        // As report.json holds it: the document read back from the text written.
+        const fndreport::Document replayed = fndreport::Document::parse(fndreport::JsonReport(doc));
+        return PrintComparison(captured, replayed, "captured", "replayed");
     }
     return 0;
 }

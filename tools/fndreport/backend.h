@@ -60,6 +60,9 @@ public:
     virtual double Seconds() = 0;
     // The gathering enters a phase (a class's name): where a profile of the run is kept.
     virtual void Phase(const std::string& name) { (void)name; }
+    // Why no benchmark runs here ("" where they run as the options say): a replay does not
+    // measure, its capture holds the results as they were measured.
+    virtual std::string NoBenchmarks() { return std::string(); }
 };
 
 // Well-known HRESULTs of the gathering, as numbers.

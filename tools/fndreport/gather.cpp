@@ -335,11 +335,13 @@ public:
             Answer result;
             double seconds = -1;
             Document extra = Document::object();
+            const std::string notHere = backend_.NoBenchmarks();
             if (!asked) {
                 result = Answer::Skip(type, std::string("not run: it sends traffic; ") + s.network + " runs it");
-            } else if (run_.options.quick && !s.network) {
-                result = Answer::Skip(type, "--quick");
-                if (s.companion) extra[s.companion] = AnswerDocument(Answer::Skip(TypeOf(s.companion), "--quick"));
+            } else if ((run_.options.quick && !s.network) || !notHere.empty()) {
+                const std::string why = run_.options.quick && !s.network ? std::string("--quick") : notHere;
+                result = Answer::Skip(type, why);
+                if (s.companion) extra[s.companion] = AnswerDocument(Answer::Skip(TypeOf(s.companion), why));
             } else {
                 char line[512];
                 std::snprintf(line, sizeof line, "Running the %s (%s.%s), about %g s ...",

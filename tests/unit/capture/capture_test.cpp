@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "capture/archive.h"
-#include "native_gather.h"
+#include "replay_report.h"
+#include "report_check.h"
 #include "sim/capture_text.h"
 #include "sim/fake_machine.h"
 #include "sim/fake_modern_windows.h"
@@ -309,13 +310,25 @@ void Build(fake::FakeMachine& machine, const MachineCase& c) {
     }
 }
 
-std::string Answers(const std::vector<fndreplay::ClassValues>& classes) {
+// The report of a machine as fndreport gathers it (no benchmarks), natively.
+fndreport::Document Report(platform::Machine& machine) {
+    fndreport::Options options;
+    options.yes = true;
+    options.quick = true;
+    return fndreplay::GatherReport(machine, options, "C:\\WINDOWS\\SYSTEM\\Fennodyne.dll");
+}
+
+// A member's value in a report, as text ("\"x\"", "12"), or "(none)".
+std::string Value(const fndreport::Document& report, const char* cls, const std::string& member) {
+    const fndreport::Document* a =
+        fndreport::Find(fndreport::Find(fndreport::Find(fndreport::Find(&report, "classes"), cls), "members"), member);
+    const fndreport::Document* v = fndreport::Find(a, "value");
+    return v ? v->dump() : "(none)";
+}
+
+std::string Differences(const fndreplay::CheckResult& r) {
     std::string out;
-    for (const auto& c : classes) {
-        for (const auto& v : c.members) {
-            out += c.name + "." + v.member + " " + v.type + " = " + (v.text ? "\"" + v.string + "\"" : std::to_string(v.number)) + "\n";
-        }
-    }
+    for (const auto& d : r.differences) out += fndreplay::DifferenceText(d, "live", "replayed") + "\n";
     return out;
 }
 
@@ -324,32 +337,39 @@ class CaptureMachine : public ::testing::TestWithParam<MachineCase> {};
 TEST_P(CaptureMachine, ReplaysWithTheSameAnswers) {
     fake::FakeMachine original;
     Build(original, GetParam());
+    // Something the component never reads, which the capture must not hold.
+    std::string error;
+    ASSERT_TRUE(original.fakeRegistry.Import("REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Private]\n\"Secret\"=\"never read\"\n",
+                                             &error));
     sim::Recorder recorder(original);
-    const std::string live = Answers(fndreplay::GatherNative(recorder.machine()));
+    const fndreport::Document live = Report(recorder.machine());
 
     // Through the file's bytes, as a capture travels.
     Capture read;
-    std::string error;
     ASSERT_TRUE(ParseBytes(Bytes(recorder.Capture({{"made-by", "test"}})), &read, &error)) << error;
     sim::Replay replay;
     ASSERT_TRUE(replay.Load(read, &error)) << error;
-    const std::string replayed = Answers(fndreplay::GatherNative(replay.machine()));
+    const fndreport::Document replayed = Report(replay.machine());
 
-    EXPECT_EQ(replayed, live);
-    EXPECT_NE(live.find(std::string("comp_name BSTR = \"PC-") + GetParam().name), std::string::npos) << live;
-    EXPECT_EQ(live.find("OSVersion BSTR = \"\""), std::string::npos) << live;
-    EXPECT_EQ(live.find("CPUDesc BSTR = \"\""), std::string::npos) << live;
-    EXPECT_EQ(live.find("make BSTR = \"\""), std::string::npos) << live;
-    EXPECT_EQ(live.find("RAM short = 0"), std::string::npos) << live;
-    EXPECT_EQ(live.find("NumFonts short = 0"), std::string::npos) << live;
+    // The whole report, field by field.
+    const fndreplay::CheckResult same = fndreplay::CompareReports(live, replayed);
+    EXPECT_TRUE(same.same()) << Differences(same);
+    EXPECT_GT(same.compared, 300);
+    EXPECT_EQ(Value(live, "sys", "comp_name"), std::string("\"PC-") + GetParam().name + "\"");
+    for (const auto& [cls, member] : {std::pair{"sys", "OSVersion"}, {"cpu", "CPUDesc"}, {"sys", "make"}}) {
+        EXPECT_NE(Value(live, cls, member), "\"\"") << member;
+        EXPECT_NE(Value(live, cls, member), "(none)") << member;
+    }
+    EXPECT_NE(Value(live, "memory", "RAM"), "0");
+    EXPECT_NE(Value(live, "sys", "NumFonts"), "0");
     if (GetParam().profile == fake::OsProfile::Win10) {
         // Its true version comes from RtlGetVersion, through the capture as well.
-        EXPECT_NE(live.find("WindowsVersion(\"TrueNumber\") BSTR = \"10.0."), std::string::npos) << live;
-        EXPECT_NE(live.find("WindowsVersion(\"Architecture\") BSTR = \"x64"), std::string::npos) << live;
+        EXPECT_EQ(Value(live, "sys", "WindowsVersion(\"TrueNumber\")").rfind("\"10.0.", 0), 0u);
+        EXPECT_EQ(Value(live, "sys", "WindowsVersion(\"Architecture\")").rfind("\"x64", 0), 0u);
     }
     EXPECT_TRUE(replay.missing().empty()) << replay.missing().front();
-    // What the component never read is not in the capture: the devices' keys were not walked.
-    EXPECT_EQ(read.Find("registry")->data.find("DriverDate"), std::string::npos);
+    // What the component never read is not in the capture.
+    EXPECT_EQ(read.Find("registry")->data.find("Secret"), std::string::npos);
     // Every key the recorder saw closed again on the original machine.
     EXPECT_EQ(original.fakeRegistry.OpenKeys(), 0);
 }
@@ -361,7 +381,7 @@ TEST(CaptureReplay, WhatTheCaptureLacksAnswersAbsentAndIsListed) {
     fake::FakeMachine original;
     Build(original, kMachines[2]);
     sim::Recorder recorder(original);
-    fndreplay::GatherNative(recorder.machine());
+    Report(recorder.machine());
     Capture c = recorder.Capture();
     // A capture from an older program: no registry facts, no computer name, no CPUID leaf 1.
     std::vector<capture::Entry> kept;
@@ -377,7 +397,7 @@ TEST(CaptureReplay, WhatTheCaptureLacksAnswersAbsentAndIsListed) {
     sim::Replay replay;
     std::string error;
     ASSERT_TRUE(replay.Load(c, &error)) << error;
-    const auto values = fndreplay::GatherNative(replay.machine());
+    const fndreport::Document values = Report(replay.machine());
     const std::vector<std::string> missing = replay.missing();
     auto listed = [&](const std::string& what) {
         for (const auto& m : missing) {
@@ -389,15 +409,15 @@ TEST(CaptureReplay, WhatTheCaptureLacksAnswersAbsentAndIsListed) {
     EXPECT_TRUE(listed("CPUID leaf 0x00000001"));
     EXPECT_TRUE(listed("registry key HKEY_LOCAL_MACHINE\\"));
     // The computer's name answers as a machine that cannot tell it.
-    EXPECT_NE(Answers(values).find("comp_name BSTR = \"\""), std::string::npos);
+    EXPECT_EQ(Value(values, "sys", "comp_name"), "\"\"");
     // The Windows 95 machine's paging settings come from its SYSTEM.INI through the capture.
     {
         fake::FakeMachine win95;
         Build(win95, kMachines[0]);
         sim::Recorder r95(win95);
-        const std::string live = Answers(fndreplay::GatherNative(r95.machine()));
-        EXPECT_NE(live.find("PagingDrive BSTR = \"D:\""), std::string::npos) << live;
-        EXPECT_NE(live.find("MinPagingFileSize long = 20480"), std::string::npos) << live;
+        const fndreport::Document live = Report(r95.machine());
+        EXPECT_EQ(Value(live, "sys", "PagingDrive"), "\"D:\"");
+        EXPECT_EQ(Value(live, "sys", "MinPagingFileSize"), "20480");
     }
     EXPECT_FALSE(replay.notCaptured().empty());
 }
