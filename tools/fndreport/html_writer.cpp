@@ -290,7 +290,7 @@ void ClassHtml(std::string& out, const std::string& name, const Document& c) {
 std::string ReplayHtml(const Document& replay) {
     std::string out = "<section id=\"replay\" class=\"note\">\n<h2>Replay of " + Html(Field(&replay, "capture")) + "</h2>\n";
     out += "<p>Every answer is the captured machine's";
-    if (!Field(&replay, "made_at").empty()) out += " (captured " + Html(Field(&replay, "made_at")) + ")";
+    if (!Field(Find(&replay, "index"), "made-at").empty()) out += " (captured " + Html(Field(Find(&replay, "index"), "made-at")) + ")";
     out += ", not this PC's. Benchmarks: " + Html(Field(&replay, "benchmarks")) + ".</p>\n";
     if (!Field(&replay, "error").empty())
         out += "<p class=\"consent refused\">The component could not replay it: " + Html(Field(&replay, "error")) + "</p>\n";

@@ -94,10 +94,7 @@ void AddReplaySection(Document& doc, const ReplaySource& source, bool quick, con
                       const std::string& listError) {
     Document r = Document::object();
     r["capture"] = source.file;
-    for (const auto& kv : source.info) {
-        if (kv.first == "made-at") r["made_at"] = kv.second;
-        if (kv.first == "made-by") r["made_by"] = kv.second;
-    }
+    for (const auto& kv : source.info) r["index"][kv.first] = kv.second;
     r["benchmarks"] = quick                      ? "none (--quick)"
                       : source.report.is_object() ? "the results of the report made with the capture, as measured then"
                                                   : "not replayed, and the capture holds no report";

@@ -39,9 +39,10 @@ bool ParseReplayList(const std::string& text, ReplayList* out);
 // it. With --quick the benchmarks stay skipped.
 void ReplayBenchmarks(Document& doc, const ReplaySource& source, bool quick);
 
-// doc["replay"]: "capture" (the file), "made_at", "made_by", "missing", "not_captured",
-// "this_pc", "benchmarks" (where their results come from) and, when the component wrote no
-// list, "list_error".
+// doc["replay"], as fndreplay writes it too: "capture" (the file), "index" (the capture's
+// index: made-by, made-at, ...), "benchmarks" (where their results come from), "missing",
+// "not_captured", and from the component also "this_pc" (the areas this PC answered) and,
+// when it wrote no list, "list_error".
 void AddReplaySection(Document& doc, const ReplaySource& source, bool quick, const ReplayList* list,
                       const std::string& listError);
 

@@ -165,7 +165,7 @@ std::string TextReport(const Document& r) {
     const Document* replay = Find(&r, "replay");
     if (replay) {
         out += "Replay:     the machine of the capture " + Field(replay, "capture");
-        if (!Field(replay, "made_at").empty()) out += ", made " + Field(replay, "made_at");
+        if (!Field(Find(replay, "index"), "made-at").empty()) out += ", made " + Field(Find(replay, "index"), "made-at");
         out += "; every answer is that machine's, not this PC's\n";
         out += "            Benchmarks: " + Field(replay, "benchmarks") + "\n";
     }

@@ -172,7 +172,7 @@ TEST(ReportReplay, SectionNamesTheCaptureAndWhatItLacked) {
     AddReplaySection(doc, source, false, &list, "");
     const Document& r = doc["replay"];
     EXPECT_EQ(r["capture"], "pc.fndcap");
-    EXPECT_EQ(r["made_at"], "2027-01-02 11:34:36");
+    EXPECT_EQ(r["index"]["made-at"], "2027-01-02 11:34:36");
     EXPECT_EQ(r["missing"], Document::array({"GetSystemInfo"}));
     EXPECT_EQ(r["not_captured"], Document::array({"storage"}));
     EXPECT_FALSE(r.contains("list_error"));

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # fndreport --replay: a capture of the prefix replays inside the component into the same report
 # (report.json compared member by member, but for the answers of the moment), with the
-# replay's section naming the capture and what it lacked; a capture of another Windows mode
-# (the corpus's win98 while the prefix runs as win10) gives that Windows's report, not the
-# prefix's; a capture that cannot be read is an exit 2 with the reason, before anything is
-# gathered. Inside a network namespace of its own: nothing may leave.
+# replay's section naming the capture and what it lacked; what a capture of sys alone lacks is
+# listed; a capture of another Windows mode (the corpus's win98 while the prefix runs as win10)
+# gives that Windows's report, the one made under it, not the prefix's; benchmarks are the
+# capture's results; a capture that cannot be read is an exit 2 with the reason, before
+# anything is gathered. Inside a network namespace of its own: nothing may leave.
 source "$(dirname "$0")/../lib.sh"
 isolate_case replay "$0"
 need_bin replay fndreport.exe
@@ -64,6 +65,16 @@ rc_is replay-sys-exit "$tmp/sys-replayed" 0 && run_checker replay-lists-missing 
 corpus=$FND_ROOT/tests/data/captures/win98.fndcap
 run "$tmp/win98" --yes --quick --replay "$(winpath "$corpus")" --out "$(winpath "$tmp/win98/out")"
 rc_is replay-corpus-exit "$tmp/win98" 0 && run_checker replay-corpus-windows "$py" "$check" corpus "$corpus" "$tmp/win98/out/report.json"
+# ... and the same report as the one made under Windows 98 when the capture was.
+if [ -x "$replay_bin" ]; then
+  "$py" -c 'import sys; sys.path.insert(0, sys.argv[1]); import replay_check as r
+open(sys.argv[3], "wb").write(r.capture_entries(sys.argv[2])["report.json"])' \
+    "$FND_ROOT/tests/wine/report" "$corpus" "$tmp/win98-kept.json"
+  "$replay_bin" --compare "$tmp/win98-kept.json" "$tmp/win98/out/report.json" >"$tmp/win98-comparison.txt" 2>&1
+  run_checker replay-corpus-same-report "$py" "$check" corpus-same "$tmp/win98-comparison.txt"
+else
+  not_ok replay-corpus-same-report "$replay_bin is not built (make host)"
+fi
 
 # 4. Benchmarks are not replayed: the replayed report has the results measured with the capture.
 run "$tmp/bench" --yes --only memory --capture "$(winpath "$tmp/bench.fndcap")" --out "$(winpath "$tmp/bench/out")"

@@ -15,6 +15,9 @@
   replay_check.py corpus CAPTURE.fndcap REPLAYED.json
       The replayed report names the captured Windows: every Windows answer of sys is the one of
       the report kept in the capture.
+  replay_check.py corpus-same COMPARISON.txt
+      The comparison of the report kept in a corpus capture with its replay here names no
+      difference but the component's own file, which lives in another folder here.
   replay_check.py bad KIND FILE
       Writes a capture that cannot be replayed (KIND: entry, a container whose entry is wrong).
 """
@@ -246,6 +249,33 @@ def check_corpus(capture_path, replayed_path):
               % (len(keys), windows[0]))
 
 
+# The component describes its own file (sys.FilePath(0), sys.File*): in a replay that is the file
+# of this PC's component, which the capture of another folder does not hold.
+OWN_FILE = ["/classes/sys/members/File*", "/classes/sys/notes/*"]
+
+
+def check_corpus_same(comparison_path):
+    with open(comparison_path, encoding="utf-8", errors="replace") as f:
+        lines = f.read().splitlines()
+    summary = [l for l in lines if l.startswith("fndreplay: ") and "fields compared" in l]
+    own, other = 0, []
+    for line in lines:
+        if not line.startswith("/"):
+            continue
+        pointer = line.split(": ", 1)[0]
+        if any(fnmatch.fnmatchcase(pointer.split("/value")[0].split("/text")[0], p) for p in OWN_FILE):
+            own += 1
+        else:
+            other.append(line[:300])
+    if not summary:
+        print("not ok replay-corpus-same-report: the comparison printed no count: %s" % " ".join(lines[-3:]))
+    elif other:
+        print("not ok replay-corpus-same-report: %d differences: %s" % (len(other), " | ".join(other[:8])))
+    else:
+        print("ok replay-corpus-same-report (%s; %d of the component's own file, which is elsewhere here)"
+              % (summary[0][len("fndreplay: "):], own))
+
+
 def write_bad(kind, path):
     entries = []
     if kind == "entry":
@@ -270,6 +300,8 @@ def main(argv):
         check_benchmarks(argv[2], argv[3], argv[4])
     elif what == "corpus":
         check_corpus(argv[2], argv[3])
+    elif what == "corpus-same":
+        check_corpus_same(argv[2])
     elif what == "bad":
         write_bad(argv[2], argv[3])
     else:
