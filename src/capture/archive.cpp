@@ -94,15 +94,15 @@ bool ParseIndex(const std::string& text, Capture* out, std::map<std::string, std
             first = false;
             std::string prefix = std::string(kIndexHeader) + " ";
             if (row.compare(0, prefix.size(), prefix) != 0) {
-                return Fail(error, "the index does not start with \"fennodyne-capture 1\"");
+                return Fail(error, "the index does not start with \"fennodyne-capture N\"");
             }
             std::string version = row.substr(prefix.size());
-            if (version != "1") {
-                bool digits = !version.empty() && version.size() < 10 &&
-                              version.find_first_not_of("0123456789") == std::string::npos;
+            const bool digits = !version.empty() && version.size() < 10 && version[0] != '0' &&
+                                version.find_first_not_of("0123456789") == std::string::npos;
+            if (!digits || std::stoul(version) < kOldestFormatVersion || std::stoul(version) > kFormatVersion) {
                 if (digits && std::stoul(version) > kFormatVersion) {
-                    return Fail(error, "the capture is of format " + version +
-                                           ", newer than this program reads (1)");
+                    return Fail(error, "the capture is of format " + version + ", newer than this program reads (" +
+                                           Number(kFormatVersion) + ")");
                 }
                 return Fail(error, "the index names an unknown capture format " + Shown(version));
             }
@@ -190,8 +190,9 @@ bool Parse(const std::uint8_t* data, std::size_t size, Capture* out, std::string
     }
     std::uint32_t version = 0, count = 0;
     if (!in.U32(&version)) return Fail(error, "the capture ends inside its header");
-    if (version != kFormatVersion) {
-        return Fail(error, "the capture is of format " + Number(version) + "; this program reads format 1");
+    if (version < kOldestFormatVersion || version > kFormatVersion) {
+        return Fail(error, "the capture is of format " + Number(version) + "; this program reads formats " +
+                               Number(kOldestFormatVersion) + " to " + Number(kFormatVersion));
     }
     if (!in.U32(&count)) return Fail(error, "the capture ends inside its header");
     if (count == 0) return Fail(error, "the capture holds no entries (not even its index)");
@@ -267,7 +268,7 @@ bool ReadCaptureFile(const std::string& path, Capture* out, std::string* error) 
 }
 
 bool Serialize(const Capture& capture, std::string* bytes, std::string* error) {
-    std::string index = std::string(kIndexHeader) + " 1\n";
+    std::string index = std::string(kIndexHeader) + " " + Number(kFormatVersion) + "\n";
     for (const auto& kv : capture.info) {
         if (kv.first.empty() || kv.first == "entry" || kv.first == "not-captured" ||
             kv.first.find_first_of(" \n\r") != std::string::npos || kv.second.find_first_of("\n\r") != std::string::npos) {

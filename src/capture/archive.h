@@ -1,19 +1,19 @@
 // A capture: what the Windows operations of one machine answered during one gathering, kept in
 // one portable file that replays anywhere.
 //
-// The file (format 1) is a container of named entries, all numbers little-endian:
+// The file (format 2; format 1 is read too) is a container of named entries, all numbers little-endian:
 //
 //   8 bytes   magic "FNDCAP\r\n" (a text-mode copy that mangles line ends is caught here)
-//   u32       format version (1)
+//   u32       format version (2; 1 for a capture of the program before the tables of answers)
 //   u32       number of entries (1 to kMaxEntries)
 //   entries   u16 name length (1 to kMaxNameLength), the name, u32 data length (at most
 //             kMaxEntryBytes), the data
 //
 // and nothing after the last entry. Names are relative paths of letters, digits, '.', '-', '_'
 // and '/', without empty, "." or ".." parts, each used once. The first entry is "index.txt",
-// the index: UTF-8 text lines "KEY VALUE", the first one "fennodyne-capture 1":
+// the index: UTF-8 text lines "KEY VALUE", the first one "fennodyne-capture" and the format:
 //
-//   fennodyne-capture 1
+//   fennodyne-capture 2
 //   made-by fndreport 1.0.0.121          what made it (free text)
 //   made-at 2027-01-02 10:30:00          when (free text)
 //   entry registry.reg registry          every other entry once: name, kind
@@ -48,6 +48,65 @@
 //                   hexadecimal address AAAAAAAA (95/98/Me)
 //   low-memory-unreadable  the hexadecimal addresses of pages of it that could not be read
 //   report          a report made when the capture was (report.json), kept for comparison
+//   answers         (format 2) "answers/AREA.txt", AREA an area of operations as the index
+//                   names it ("setup-api"): a table of the calls the gathering made in that
+//                   area and what each answered, one line a call:
+//                     OPERATION<TAB>ARGUMENT...<TAB>=<TAB>ANSWER...
+//                   a byte of a field that is '%', '=', a TAB, a line end or not printable
+//                   written "%XX"; numbers decimal; texts and blocks of bytes (a version block,
+//                   a device's property, the output of a device control) as they were; a null
+//                   text "%null". Handles are named "#1", "#2", ... in the order they were first
+//                   answered ("0" none, "-1" INVALID_HANDLE_VALUE, "?" one handed in that the
+//                   table never answered). A call made again on the same thing (the n-th read of
+//                   a file, the n-th FindNextFileA, the n-th mciSendStringA of one command) has
+//                   its count among its arguments. The first answer of each call is kept.
+//                   The areas and the calls they hold (the rest of each area acts rather than
+//                   tells, and passes on to the machine of the replay):
+//                     storage          GetDiskFreeSpaceA, GetDiskFreeSpaceExA, GetVolumeInformationA,
+//                                      GetDriveTypeA, QueryDosDeviceA, GetShortPathNameA,
+//                                      FindFirstFileA/FindNextFileA, and for each file or device
+//                                      opened to be read (not one the run made or wrote, nor
+//                                      the 95/98 system device) CreateFileA, ReadFile,
+//                                      SetFilePointer, GetFileTime, GetFileSize, DeviceIoControl
+//                                      (its input among the arguments). Free space is as it was
+//                                      at that moment.
+//                     setup-api        SetupDiGetClassDevsA, SetupDiEnumDeviceInfo,
+//                                      SetupDiGetDeviceRegistryPropertyA (the property's bytes),
+//                                      SetupDiEnumDeviceInterfaces, SetupDiGetDeviceInterfaceDetailA
+//                                      (the device path), CM_Get_DevNode_Status
+//                     file-version-info  GetFileVersionInfoSizeA, GetFileVersionInfoA (the file's
+//                                      version block, VS_VERSIONINFO as the file holds it; its
+//                                      values are found in it again), GetUserDefaultLangID
+//                     graphics         GetDeviceCaps of the screen, the work area. (Monitors'
+//                                      EDID blocks are registry values: they are in "registry".)
+//                     multimedia       waveOutGetNumDevs, midiOutGetNumDevs, mixerGetNumDevs,
+//                                      mciSendStringA (the command and its answer), mixerOpen,
+//                                      mixerGetLineInfoA (the line's fields), mixerGetLineControlsA
+//                                      (the MIXERCONTROLA blocks), mixerGetControlDetailsA
+//                     process-list     EnumProcesses, EnumProcessModules, GetModuleFileNameExA,
+//                                      CreateToolhelp32Snapshot, Process32First/Next, OpenProcess
+//                     top-windows      EnumWindows (the windows in order), GetWindowTextA
+//                     process-threads  GetCurrentProcessId
+//                     network          WSAStartup, gethostname, gethostbyname, WSAGetLastError
+//                                      (after the call it follows), InternetOpenA
+//                     icmp             IcmpCreateFile
+//                     environment      ExpandEnvironmentStringsA
+//                     shell-links      CoInitialize, CreateShellLink, QueryPersistFile, Load (the
+//                                      link's name in UTF-16LE), GetPath
+//                     resources        LoadStringA
+//                     mapi, sys-res, pdh, aspi, diagnostics, text, timing
+//                                      MAPISendMail; GetFreeSystemResources32; the PDH query, its
+//                                      counters and each value formatted; GetASPI32SupportInfo and
+//                                      each SRB sent (without its buffer's address) with the SRB and
+//                                      the data answered; GetLastError; IsDBCSLeadByte; the
+//                                      performance counter's frequency and FileTimeToLocalFileTime
+//                   Nothing is sent while capturing: InternetConnectA answers 0, IcmpSendEcho no
+//                   reply, MAPISendMail MAPI_E_FAILURE (2), and gethostbyname of any name but the
+//                   computer's own and "localhost" is not looked up (not found, WSAHOST_NOT_FOUND),
+//                   and so the table holds them. A call the table does not answer is missing and
+//                   answers as a machine without the thing asked for (no such drive, file, device,
+//                   property or window). An area without a table answers as the plain simulated
+//                   machine (a capture of format 1).
 //
 // Reading never trusts the file: every length is checked against what is left and against the
 // limits below before it is used, and any fault gives a message naming it.
@@ -61,7 +120,8 @@
 
 namespace fnd::capture {
 
-constexpr std::uint32_t kFormatVersion = 1;
+constexpr std::uint32_t kFormatVersion = 2;
+constexpr std::uint32_t kOldestFormatVersion = 1;
 constexpr std::size_t kMaxEntries = 1024;
 constexpr std::size_t kMaxNameLength = 200;
 constexpr std::size_t kMaxEntryBytes = 16u << 20;  // 16 MiB

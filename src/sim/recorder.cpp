@@ -1351,7 +1351,8 @@ public:
 private:
     void Put(const Fields& call, const Fields& answer) {
         book.Put(call, answer);
-        last_ = call[0];
+        last_.clear();
+        for (const std::string& field : call) last_ += field + " ";
         if (call[0] != "gethostbyname") notPerformed_ = false;
     }
     platform::Network& inner_;
@@ -1576,12 +1577,13 @@ private:
 };
 
 // An SRB as asked, without the address of the caller's data buffer (which differs with every
-// run), and its size by its command.
+// run; the Windows layer puts it there, four bytes, ASPI being a 32-bit interface), and its size
+// by its command.
 std::size_t SrbSize(const std::uint8_t* block) { return block[0] == 0 ? platform::kSrbHaInquirySize : platform::kSrbExecScsiCmdSize; }
 std::string SrbKey(const std::uint8_t* block) {
     std::string bytes = Bytes(block, SrbSize(block));
     if (block[0] != 0) {
-        for (std::size_t i = 0; i < sizeof(void*) && platform::kSrbBufPointerOffset + i < bytes.size(); ++i) {
+        for (std::size_t i = 0; i < 4 && platform::kSrbBufPointerOffset + i < bytes.size(); ++i) {
             bytes[platform::kSrbBufPointerOffset + i] = 0;
         }
     }

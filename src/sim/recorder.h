@@ -9,8 +9,11 @@
 // memory status, the Windows folders, the profile (INI) values read, the screen's font
 // families, and the firmware tables: what the firmware reader
 // program of the NT family wrote for each command word, and the blocks of the first megabyte
-// that 95/98/Me read. The other areas pass through unrecorded and the
-// capture's index names them as not captured. Nothing is recorded that the gathering did not
+// that 95/98/Me read. The other areas of the seam are held as tables of answers (capture_text.h:
+// AnswerBook), each call the gathering made and what it answered; their operations that act
+// (drawing, writing, threads, sounds) pass through unrecorded, and those that would send
+// (connecting, echo requests, mail, looking up another machine's name) are not performed at
+// all (capture/archive.h says how they answer). Areas with neither are named as not captured. Nothing is recorded that the gathering did not
 // ask for, except that a walk of a key's subkeys or values is recorded whole, and a value
 // whose size alone was asked is recorded with its data (but for the statistics of 95/98/Me
 // under HKEY_DYN_DATA\PerfStats, which move on with every read and are never read twice).

@@ -427,7 +427,7 @@ std::string GuidText(const platform::Guid& g) {
 
 bool ParseGuid(const std::string& text, platform::Guid* g) {
     unsigned a = 0, b = 0, c = 0, d[8] = {};
-    if (text.size() != 35 || std::sscanf(text.c_str(), "%8x-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x", &a, &b, &c, &d[0], &d[1],
+    if (text.size() != 36 || std::sscanf(text.c_str(), "%8x-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x", &a, &b, &c, &d[0], &d[1],
                                          &d[2], &d[3], &d[4], &d[5], &d[6], &d[7]) != 11) {
         return false;
     }
@@ -1073,7 +1073,8 @@ public:
 
 private:
     const Fields* Ask(const Fields& call) {
-        last_ = call[0];
+        last_.clear();
+        for (const std::string& field : call) last_ += field + " ";
         return t_.Ask(call);
     }
     platform::Network& s_;
@@ -1262,12 +1263,13 @@ private:
 };
 
 // An SRB as asked, without the address of the caller's data buffer (which differs with every
-// run), and its size by its command.
+// run; the Windows layer puts it there, four bytes, ASPI being a 32-bit interface), and its size
+// by its command.
 std::size_t SrbSize(const std::uint8_t* block) { return block[0] == 0 ? platform::kSrbHaInquirySize : platform::kSrbExecScsiCmdSize; }
 std::string SrbKey(const std::uint8_t* block) {
     std::string bytes = Bytes(block, SrbSize(block));
     if (block[0] != 0) {
-        for (std::size_t i = 0; i < sizeof(void*) && platform::kSrbBufPointerOffset + i < bytes.size(); ++i) {
+        for (std::size_t i = 0; i < 4 && platform::kSrbBufPointerOffset + i < bytes.size(); ++i) {
             bytes[platform::kSrbBufPointerOffset + i] = 0;
         }
     }
@@ -1293,15 +1295,17 @@ public:
             block[1] = 0x04;  // SS_ERR
             return true;
         }
-        // The block as answered, but for the caller's own buffer address.
-        std::string answered = T(f, 1);
+        // The block as answered, but for its command and the caller's own buffer (its length
+        // and address), which stay as the caller made them.
+        const std::string& answered = T(f, 1);
         const std::size_t size = SrbSize(block);
-        for (std::size_t i = 0; i < answered.size() && i < size; ++i) {
-            const bool pointer = block[0] != 0 && i >= platform::kSrbBufPointerOffset &&
-                                 i < platform::kSrbBufPointerOffset + sizeof(void*);
-            if (!pointer) block[i] = static_cast<std::uint8_t>(answered[i]);
+        const std::uint32_t length = SrbDataLength(block);
+        const bool exec = block[0] != 0;
+        for (std::size_t i = 1; i < answered.size() && i < size; ++i) {
+            const bool buffer = exec && i >= 12 && i < platform::kSrbBufPointerOffset + 4;
+            if (!buffer) block[i] = static_cast<std::uint8_t>(answered[i]);
         }
-        if (data) PutBytes(data, SrbDataLength(block), T(f, 2));
+        if (data) PutBytes(data, length, T(f, 2));
         return Yes(f);
     }
 

@@ -129,6 +129,16 @@ class Comparer {
 public:
     CheckResult result;
 
+    // The keys of an object in their order, without those of moment fields.
+    static std::vector<std::string> Keys(const Json& object, const std::string& pointer) {
+        std::vector<std::string> out;
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const MomentField* f = MomentFieldOf(pointer + "/" + Escape(it.key()));
+            if (!f || f->mask) out.push_back(it.key());
+        }
+        return out;
+    }
+
     // `mask`: the mask of a moment field above, applied to the texts under it.
     void Node(const Json* a, const Json* b, const std::string& pointer, std::vector<std::string>& path,
               std::string (*mask)(const std::string&) = nullptr) {
@@ -147,6 +157,11 @@ public:
             return;
         }
         if (a->is_object() && b->is_object()) {
+            // The order of the members is the order the report shows them in.
+            const std::vector<std::string> first = Keys(*a, pointer), second = Keys(*b, pointer);
+            if (first != second && std::is_permutation(first.begin(), first.end(), second.begin(), second.end())) {
+                result.differences.push_back({pointer, "order differs", Json(first).dump(), Json(second).dump()});
+            }
             for (auto it = a->begin(); it != a->end(); ++it) {
                 path.push_back(it.key());
                 Node(&it.value(), b->contains(it.key()) ? &(*b)[it.key()] : nullptr, pointer + "/" + Escape(it.key()), path, mask);
@@ -204,7 +219,8 @@ std::string DifferenceText(const Difference& d, const std::string& firstLabel, c
     const std::string path = d.path.empty() ? "/" : d.path;
     if (d.what == "missing") return path + ": " + firstLabel + " " + d.first + ", " + secondLabel + " has none";
     if (d.what == "extra") return path + ": " + firstLabel + " has none, " + secondLabel + " " + d.second;
-    return path + (d.what == "type differs" ? " (type differs)" : "") + ": " + firstLabel + " " + d.first + ", " +
+    const std::string what = d.what == "differs" ? "" : " (" + d.what + ")";
+    return path + what + ": " + firstLabel + " " + d.first + ", " +
            secondLabel + " " + d.second;
 }
 

@@ -30,7 +30,7 @@ const MomentField* MomentFieldOf(const std::string& pointer);
 
 struct Difference {
     std::string path;   // JSON Pointer
-    std::string what;   // "differs", "type differs", "missing", "extra"
+    std::string what;   // "differs", "type differs", "order differs" (of an object's keys), "missing", "extra"
     std::string first;  // the value in the first document (JSON), "" when missing there
     std::string second;
 };
@@ -42,9 +42,9 @@ struct CheckResult {
     bool same() const { return differences.empty(); }
 };
 
-// `first` and `second` field by field. Objects compare by their keys (their order in the
-// file does not matter), arrays element by element; a number compares equal to a number of
-// the same kind (whole or with a fraction) and value only.
+// `first` and `second` field by field. Objects compare by their keys, and the order of the
+// keys as well (the order the report shows its members in); arrays element by element; a
+// number compares equal to a number of the same kind (whole or with a fraction) and value only.
 CheckResult CompareReports(const Json& first, const Json& second);
 
 // One line per difference: "PATH: FIRST_LABEL VALUE, SECOND_LABEL VALUE".

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "capture/archive.h"
+#include "fndreport/analysis.h"
 #include "replay_report.h"
 #include "report_check.h"
 #include "sim/capture_text.h"
@@ -96,7 +97,8 @@ const Corruption kCorruptions[] = {
     {"ShortMagic", [](std::string& s) { s.resize(5); }, "not a capture"},
     {"TextModeLineEnds", [](std::string& s) { s.erase(6, 1); }, "not a capture"},
     {"EndsInHeader", [](std::string& s) { s.resize(10); }, "ends inside its header"},
-    {"NewerFormat", [](std::string& s) { PutU32(&s, 8, 2); }, "format 2"},
+    {"NewerFormat", [](std::string& s) { PutU32(&s, 8, capture::kFormatVersion + 1); }, "formats 1 to"},
+    {"FormatZero", [](std::string& s) { PutU32(&s, 8, 0); }, "format 0"},
     {"NoEntries", [](std::string& s) { PutU32(&s, 12, 0); }, "no entries"},
     {"TooManyEntries", [](std::string& s) { PutU32(&s, 12, 0xFFFFFFFFu); }, "more than 1024"},
     {"MoreEntriesThanHeld", [](std::string& s) { PutU32(&s, 12, 5); }, "ends before entry 5"},
@@ -114,7 +116,7 @@ const Corruption kCorruptions[] = {
     {"IndexWithoutHeader", [](std::string& s) { s[31] = 'F'; }, "does not start"},
     {"IndexNewerVersion",
      [](std::string& s) {
-         const std::size_t at = s.find("fennodyne-capture 1") + 18;
+         const std::size_t at = s.find("fennodyne-capture ") + 18;
          s[at] = '7';
      },
      "newer than this program reads"},
@@ -476,6 +478,50 @@ TEST(CaptureRecorder, RegistryTextKeepsEveryValueType) {
         EXPECT_EQ(data, v.data) << v.name;
     }
     EXPECT_TRUE(skipped.empty());
+}
+
+}  // namespace
+}  // namespace fnd
+
+namespace fnd {
+namespace {
+
+// fndreplay's report of a capture: gathered with the captured run's options and component,
+// the benchmarks as the captured report holds them, what the capture lacked listed beside.
+TEST(CaptureReplay, TheReplayedReportIsTheCapturedOneWithItsOwnSection) {
+    fake::FakeMachine original;
+    Build(original, kMachines[2]);
+    sim::Recorder recorder(original);
+    fndreport::Document captured = Report(recorder.machine());
+    captured["classes"]["cpu"]["benchmarks"]["IntSpeed"]["result"] = {{"type", "float"}, {"status", "ok"}, {"value", 27106.5}};
+    fndreport::AddAnalysis(captured);
+    Capture c = recorder.Capture({{"made-by", "test"}});
+    c.Add("report.json", "report", captured.dump());
+    // Without the computer's name: the replay lists it as missing.
+    std::vector<capture::Entry> kept;
+    for (auto& e : c.entries) {
+        if (e.kind != "computer-name") kept.push_back(e);
+    }
+    c.entries = kept;
+
+    sim::Replay replay;
+    std::string error;
+    ASSERT_TRUE(replay.Load(c, &error)) << error;
+    const fndreport::Document replayed = fndreplay::ReplayReport(replay, c, "pc.fndcap");
+    EXPECT_EQ(replayed["classes"]["cpu"]["benchmarks"]["IntSpeed"]["result"]["value"], 27106.5);
+    EXPECT_EQ(replayed["component"], "C:\\WINDOWS\\SYSTEM\\Fennodyne.dll");
+    EXPECT_EQ(replayed["consent"]["state"], "given in advance");
+    const fndreport::Document& section = replayed["replay"];
+    EXPECT_EQ(section["capture"], "pc.fndcap");
+    EXPECT_EQ(section["index"]["made-by"], "test");
+    EXPECT_NE(section["missing"].dump().find("the computer's name"), std::string::npos) << section.dump();
+    EXPECT_NE(fndreplay::ReplayText(replayed).find("the computer's name"), std::string::npos);
+    // The one difference is the name the capture did not hold (and what is made from it).
+    const fndreplay::CheckResult r = fndreplay::CompareReports(captured, replayed);
+    for (const auto& d : r.differences) {
+        EXPECT_TRUE(d.path.find("comp_name") != std::string::npos || d.path.find("/summary/machine/") == 0) << d.path;
+    }
+    EXPECT_FALSE(r.same());
 }
 
 }  // namespace

@@ -41,11 +41,18 @@ struct Case {
 
 const Case kCases[] = {
     {"Equal", [](Json&) {}, "", ""},
-    {"KeysInAnotherOrder",
+    {"ClassesInAnotherOrder",
      [](Json& d) {
-         Json cls = d["classes"];
-         d.erase("classes");
-         d["classes"] = cls;
+         Json& classes = d["classes"];
+         Json cpu = classes["cpu"];
+         classes.erase("cpu");
+         classes["cpu"] = cpu;
+     },
+     "/classes", "order differs"},
+    {"MomentSectionElsewhere",
+     [](Json& d) {
+         d.erase("generated");
+         d["generated"] = "2027-01-03 09:00:00";
      },
      "", ""},
     {"DifferingLeaf", [](Json& d) { d["classes"]["sys"]["members"]["make"]["value"] = "Other"; },
