@@ -17,7 +17,8 @@
 //   this-pc AREA            an area answered by this PC
 //
 // The machine is built only when FND_REPLAY is set: a normal run reads one environment
-// variable more and nothing else.
+// variable more and nothing else. Like the recorder, the replay serves one gathering on one
+// thread, as fndreport makes it; its simulated areas are not locked for several apartments.
 #include <windows.h>
 
 #include <algorithm>
