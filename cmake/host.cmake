@@ -8,6 +8,8 @@ include(${CMAKE_SOURCE_DIR}/tools/fndreport/sources.cmake)
 add_library(fndreport_portable STATIC ${FNDREPORT_PORTABLE_SOURCES})
 target_include_directories(fndreport_portable PUBLIC ${CMAKE_SOURCE_DIR}/tools)
 target_include_directories(fndreport_portable SYSTEM PUBLIC ${FND_NLOHMANN_INCLUDE})
+# --replay checks a capture with the simulated machine.
+target_link_libraries(fndreport_portable PUBLIC fndsim)
 
 file(GLOB_RECURSE FND_UNIT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
 add_executable(fnd_unit_tests ${FND_UNIT_SOURCES})

@@ -52,7 +52,7 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/src/resources/Fennodyne.rc PROPE
   OBJECT_DEPENDS ${FND_GEN}/Fennodyne.tlb)
 target_include_directories(Fennodyne PRIVATE ${FND_GEN} ${CMAKE_SOURCE_DIR}/src)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I ${FND_GEN}")
-target_link_libraries(Fennodyne PRIVATE fndrecorder fndcore
+target_link_libraries(Fennodyne PRIVATE fndsim fndcore
   ole32 oleaut32 uuid advapi32 user32 gdi32 version shell32 ${FND_STATIC_RUNTIME})
 if(FND_WIN_ARCH STREQUAL x86)
   target_link_options(Fennodyne PRIVATE -Wl,--enable-stdcall-fixup -Wl,--kill-at)

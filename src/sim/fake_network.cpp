@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -99,13 +98,13 @@ bool FakeNetwork::Is(platform::Handle handle, Kind kind) const {
 }
 
 std::size_t FakeNetwork::OpenHandles() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<sim::Mutex> lock(mutex_);
     return handles_.size();
 }
 
 platform::Handle FakeNetwork::InternetOpenA(const char* agent, std::uint32_t accessType, const char* proxy,
                                             const char* proxyBypass, std::uint32_t flags) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<sim::Mutex> lock(mutex_);
     opens.push_back({agent ? agent : "", accessType, proxy != nullptr, proxyBypass != nullptr, flags});
     return openFails ? 0 : NewHandle(Kind::Root);
 }
@@ -113,13 +112,13 @@ platform::Handle FakeNetwork::InternetOpenA(const char* agent, std::uint32_t acc
 platform::Handle FakeNetwork::InternetConnectA(platform::Handle root, const char* server, std::uint16_t port,
                                                const char* user, const char* password, std::uint32_t service,
                                                std::uint32_t flags, std::uintptr_t) {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<sim::Mutex> lock(mutex_);
     connects.push_back({server ? server : "", port, user != nullptr, password != nullptr, service, flags,
-                        std::this_thread::get_id()});
+                        sim::CurrentThreadId()});
     if (!Is(root, Kind::Root)) return 0;
     if (connectHangs) {
         // Gives up when the root handle goes, as WinINet does.
-        if (!closed_.wait_for(lock, std::chrono::seconds(20), [&] { return !Is(root, Kind::Root); }))
+        if (!closed_.Wait(lock, 20000, [&] { return !Is(root, Kind::Root); }))
             hungTooLong = true;
         return 0;
     }
@@ -127,14 +126,14 @@ platform::Handle FakeNetwork::InternetConnectA(platform::Handle root, const char
 }
 
 bool FakeNetwork::FtpSetCurrentDirectoryA(platform::Handle connection, const char* directory) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<sim::Mutex> lock(mutex_);
     directories.push_back(directory ? directory : "");
     return Is(connection, Kind::Connection) && hasTempFolder && directory && std::string(directory) == "/temp";
 }
 
 platform::Handle FakeNetwork::FtpOpenFileA(platform::Handle connection, const char* name, std::uint32_t access,
                                            std::uint32_t flags, std::uintptr_t) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<sim::Mutex> lock(mutex_);
     files.push_back({name ? name : "", access, flags});
     if (!Is(connection, Kind::Connection) || openFileFails) return 0;
     return NewHandle(Kind::File);
@@ -144,7 +143,7 @@ bool FakeNetwork::InternetWriteFile(platform::Handle file, const void* buffer, s
                                     std::uint32_t* written) {
     std::uint32_t index;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<sim::Mutex> lock(mutex_);
         if (!Is(file, Kind::File)) return false;
         index = writes++;
         const auto* bytes = static_cast<const std::uint8_t*>(buffer);
@@ -160,7 +159,7 @@ bool FakeNetwork::InternetWriteFile(platform::Handle file, const void* buffer, s
 }
 
 bool FakeNetwork::FtpDeleteFileA(platform::Handle connection, const char* name) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<sim::Mutex> lock(mutex_);
     deleted.push_back(name ? name : "");
     for (const auto& [handle, kind] : handles_)
         if (kind == Kind::File) deletedBeforeClose = true;
@@ -170,15 +169,15 @@ bool FakeNetwork::FtpDeleteFileA(platform::Handle connection, const char* name) 
 bool FakeNetwork::InternetCloseHandle(platform::Handle handle) {
     bool file = false;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<sim::Mutex> lock(mutex_);
         file = Is(handle, Kind::File);
     }
     if (file && closeFile) closeFile();
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<sim::Mutex> lock(mutex_);
         if (!handles_.erase(handle)) return false;
     }
-    closed_.notify_all();
+    closed_.NotifyAll();
     return true;
 }
 
@@ -235,11 +234,11 @@ bool FakeIcmp::IcmpCloseHandle(platform::ProcAddress proc, platform::Handle icmp
 
 FakeProcessThreads::~FakeProcessThreads() {
     for (auto& [handle, worker] : workers_)
-        if (worker.thread.joinable()) worker.thread.join();
+        worker.thread.Join();
 }
 
 int FakeProcessThreads::Running() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<sim::Mutex> lock(mutex_);
     int n = 0;
     for (const auto& [handle, worker] : workers_)
         if (!worker.done) ++n;
@@ -247,40 +246,42 @@ int FakeProcessThreads::Running() const {
 }
 
 platform::Handle FakeProcessThreads::CreateThread(platform::ThreadRoutine routine, void* parameter) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<sim::Mutex> lock(mutex_);
     if (createFails) return 0;
     const platform::Handle handle = next_++;
     Worker& worker = workers_[handle];
     ++created;
-    worker.thread = std::thread([this, &worker, routine, parameter] {
+    worker.thread = sim::Thread([this, &worker, routine, parameter] {
         const std::uint32_t code = routine(parameter);
         {
-            std::lock_guard<std::mutex> inner(mutex_);
+            std::lock_guard<sim::Mutex> inner(mutex_);
             worker.exitCode = code;
             worker.done = true;
         }
-        finished_.notify_all();
+        finished_.NotifyAll();
     });
+    if (!worker.thread.Joinable()) {  // the system would not start it
+        workers_.erase(handle);
+        --created;
+        return 0;
+    }
     return handle;
 }
 
 std::uint32_t FakeProcessThreads::WaitForSingleObject(platform::Handle handle, std::uint32_t ms) {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<sim::Mutex> lock(mutex_);
     waits.push_back(ms);
     auto it = workers_.find(handle);
     if (it == workers_.end() || !it->second.open) return platform::kWaitFailed;
     Worker& worker = it->second;
     auto done = [&] { return worker.done; };
-    if (ms == platform::kInfinite) {
-        finished_.wait(lock, done);
-    } else if (!finished_.wait_for(lock, std::chrono::milliseconds(std::min(ms, finiteWaitLimitMs)), done)) {
+    if (!finished_.Wait(lock, ms == platform::kInfinite ? sim::kWaitForever : std::min(ms, finiteWaitLimitMs), done))
         return platform::kWaitTimeout;
-    }
     return platform::kWaitObject0;
 }
 
 bool FakeProcessThreads::GetExitCodeThread(platform::Handle thread, std::uint32_t* code) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<sim::Mutex> lock(mutex_);
     auto it = workers_.find(thread);
     if (exitCodeFails || it == workers_.end() || !it->second.open) return false;
     *code = it->second.done ? it->second.exitCode : platform::kStillActive;
@@ -288,7 +289,7 @@ bool FakeProcessThreads::GetExitCodeThread(platform::Handle thread, std::uint32_
 }
 
 bool FakeProcessThreads::CloseHandle(platform::Handle handle) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<sim::Mutex> lock(mutex_);
     auto it = workers_.find(handle);
     if (it == workers_.end() || !it->second.open) return false;
     it->second.open = false;

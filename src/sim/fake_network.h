@@ -3,17 +3,15 @@
 // (so a connect can hang on one until the root handle is closed).
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "sim/fake_libraries.h"
+#include "sim/sim_threads.h"
 #include "platform/icmp.h"
 #include "platform/network.h"
 #include "platform/process_threads.h"
@@ -67,7 +65,7 @@ public:
         bool password = false;
         std::uint32_t service = 0;
         std::uint32_t flags = 0;
-        std::thread::id thread;
+        sim::ThreadId thread{};
     };
     struct FileOpen {
         std::string name;
@@ -116,8 +114,8 @@ private:
     enum class Kind { Root, Connection, File };
     platform::Handle NewHandle(Kind kind);
     bool Is(platform::Handle handle, Kind kind) const;
-    mutable std::mutex mutex_;
-    std::condition_variable closed_;
+    mutable sim::Mutex mutex_;
+    sim::Condition closed_;
     std::map<platform::Handle, Kind> handles_;
     platform::Handle next_ = 0xC000;
     int lastError_ = 0;
@@ -187,13 +185,13 @@ public:
 
 private:
     struct Worker {
-        std::thread thread;
+        sim::Thread thread;
         bool done = false;
         std::uint32_t exitCode = platform::kStillActive;
         bool open = true;
     };
-    mutable std::mutex mutex_;
-    std::condition_variable finished_;
+    mutable sim::Mutex mutex_;
+    sim::Condition finished_;
     std::map<platform::Handle, Worker> workers_;
     platform::Handle next_ = 0xD000;
 };

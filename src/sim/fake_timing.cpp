@@ -45,7 +45,13 @@ platform::FileTime FromTicks(std::uint64_t ticks) {
 void FakeTiming::Advance(double seconds) { nowNs_ += static_cast<std::uint64_t>(seconds * 1e9 + 0.5); }
 
 std::uint64_t FakeTiming::CounterNow() const {
+#if defined(__SIZEOF_INT128__)
     const unsigned __int128 counts = static_cast<unsigned __int128>(nowNs_) * frequency / 1000000000u;
+#else
+    // Without 128-bit numbers (32-bit builds): whole seconds and the rest apart, the same
+    // result for every counter frequency below 18 GHz.
+    const std::uint64_t counts = nowNs_ / 1000000000u * frequency + nowNs_ % 1000000000u * frequency / 1000000000u;
+#endif
     return counterStart + static_cast<std::uint64_t>(counts) + extraCounts_;
 }
 

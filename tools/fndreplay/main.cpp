@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const fndreport::Document doc = fndreplay::ReplayReport(replay, capture, file);
-    if (!fndreport::WriteAll(out, {{"report.txt", fndreport::TextReport(doc) + fndreplay::ReplayText(doc)},
+    if (!fndreport::WriteAll(out, {{"report.txt", fndreport::TextReport(doc)},
                                    {"report.json", fndreport::JsonReport(doc)},
                                    {"report.html", fndreport::HtmlReport(doc)}},
                              &written)) {

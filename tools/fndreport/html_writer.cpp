@@ -286,6 +286,29 @@ void ClassHtml(std::string& out, const std::string& name, const Document& c) {
     out += "</section>\n";
 }
 
+// --replay: which capture, and what it did not hold.
+std::string ReplayHtml(const Document& replay) {
+    std::string out = "<section id=\"replay\" class=\"note\">\n<h2>Replay of " + Html(Field(&replay, "capture")) + "</h2>\n";
+    out += "<p>Every answer is the captured machine's";
+    if (!Field(Find(&replay, "index"), "made-at").empty()) out += " (captured " + Html(Field(Find(&replay, "index"), "made-at")) + ")";
+    out += ", not this PC's. Benchmarks: " + Html(Field(&replay, "benchmarks")) + ".</p>\n";
+    if (!Field(&replay, "error").empty())
+        out += "<p class=\"consent refused\">The component could not replay it: " + Html(Field(&replay, "error")) + "</p>\n";
+    if (!Field(&replay, "list_error").empty()) out += "<p>Not known: " + Html(Field(&replay, "list_error")) + "</p>\n";
+    auto list = [&](const char* key, const char* title) {
+        const Document& items = ArrayOf(&replay, key);
+        out += std::string("<h3>") + title + ": " + (items.empty() ? "none" : std::to_string(items.size())) + "</h3>\n";
+        if (items.empty()) return;
+        out += "<ul class=\"replay-" + std::string(key) + "\">\n";
+        for (const Document& i : items) out += "<li>" + Html(TextOf(i)) + "</li>\n";
+        out += "</ul>\n";
+    };
+    list("missing", "Asked for but not in the capture (answered as absent)");
+    list("not_captured", "Areas the capture does not hold (answered as a machine without them)");
+    list("this_pc", "Areas answered by this PC");
+    return out + "</section>\n";
+}
+
 }  // namespace
 
 std::string HtmlReport(const Document& r, const Document* baseline) {
@@ -322,6 +345,7 @@ std::string HtmlReport(const Document& r, const Document* baseline) {
         for (const auto& c : classes->items()) ClassHtml(out, c.key(), c.value());
     }
     if (state == "refused") out += "<p class=\"note\">Nothing was gathered.</p>\n";
+    if (const Document* replay = Find(&r, "replay")) out += ReplayHtml(*replay);
     return out + "</body>\n</html>\n";
 }
 

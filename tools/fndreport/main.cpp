@@ -3,6 +3,7 @@
 //   fndreport [--yes] [--quick] [--only CLASS,...] [--drive D:\] [--upload] [--ping HOST]
 //             [--baseline OLD.json] [--out DIR]
 //   fndreport --compare OLD.json NEW.json [--out DIR]
+//   fndreport --replay FILE [--yes] [--quick] [--only CLASS,...] [--drive D:\] [--out DIR]
 //
 // It creates the component's objects by ProgID and reads their members by name through
 // IDispatch, as a page's script does. Writes report.txt (also on standard output),
@@ -12,7 +13,8 @@
 // Every output is written whole or not at all (files.h).
 // Exit codes: 0 report written, 1 an output could not be written, 2 bad arguments (or, with
 // --compare or --baseline, a file that is not a report of this format, or an output folder
-// in which no file can be written: both are checked before anything is gathered),
+// in which no file can be written: both are checked before anything is gathered; with
+// --replay, a capture that cannot be replayed),
 // 3 the component is not registered, 4 a member crashed the process (the report then holds
 // everything gathered before it and names the member).
 // With FNDREPORT_PROFILE=1 the report ends with where its time went (profile.h).
@@ -34,6 +36,7 @@
 #include "files.h"
 #include "options.h"
 #include "profile.h"
+#include "replay.h"
 #include "report.h"
 #include "send.h"
 #include "writers.h"
@@ -176,6 +179,34 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
+// A file for the component's list of what a replayed capture lacked (FND_REPLAY_LIST).
+std::string ReplayListFile() {
+    char folder[MAX_PATH] = "", file[MAX_PATH] = "";
+    if (!GetTempPathA(MAX_PATH, folder) || !GetTempFileNameA(folder, "fnd", 0, file)) return std::string();
+    return file;
+}
+
+// The replay's section from the component's list, which is then removed.
+void FinishReplay(Document& doc, const ReplaySource& replay, bool quick, const std::string& listFile) {
+    std::string text, why = "the component wrote no list of what the capture lacked";
+    HANDLE file = listFile.empty() ? INVALID_HANDLE_VALUE
+                                   : CreateFileA(listFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        char buffer[4096];
+        DWORD n = 0;
+        while (text.size() < (16u << 20) && ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0) text.append(buffer, n);
+        CloseHandle(file);
+    }
+    if (!listFile.empty()) DeleteFileA(listFile.c_str());
+    ReplayList list;
+    const bool listed = ParseReplayList(text, &list);
+    AddReplaySection(doc, replay, quick, listed ? &list : nullptr, why);
+    if (!listed) std::fprintf(stderr, "fndreport: --replay: %s\n", why.c_str());
+    if (listed && !list.error.empty())
+        std::fprintf(stderr, "fndreport: --replay: the component could not replay the capture: %s\n", list.error.c_str());
+}
+
 // --compare: exit 2 when a file cannot be read or is not a report of this format.
 int RunCompare(const Options& o) {
     Document docs[2];
@@ -230,6 +261,22 @@ int Main(int argc, char** argv) {
         std::fprintf(stderr, "fndreport: %s: the report cannot be written there\n", error.c_str());
         return 2;
     }
+    // --replay: the capture must replay before the component is asked for anything.
+    ReplaySource replay;
+    std::string replayList;
+    if (!report.options.replay.empty()) {
+        if (!OpenReplay(report.options.replay, &replay, &error)) {
+            std::fprintf(stderr, "fndreport: --replay: %s; nothing was gathered\n", error.c_str());
+            return 2;
+        }
+        replayList = ReplayListFile();
+        char full[MAX_PATH] = "";
+        const DWORD n = GetFullPathNameA(report.options.replay.c_str(), MAX_PATH, full, nullptr);
+        SetEnvironmentVariableA("FND_REPLAY", n > 0 && n < MAX_PATH ? full : report.options.replay.c_str());
+        SetEnvironmentVariableA("FND_REPLAY_LIST", replayList.c_str());
+    }
+    const bool quick = report.options.quick;
+    if (!replay.file.empty()) report.options.quick = true;  // the benchmarks come from the capture
     setvbuf(stderr, nullptr, _IONBF, 0);
     // --capture: the component records from its first object and writes the file when it is
     // unloaded; the report is added to it then (capture.cpp).
@@ -265,6 +312,9 @@ int Main(int argc, char** argv) {
         return 3;
     }
     StartDocument(report, kProgram, module);
+    if (!replay.file.empty()) {
+        report.doc["options"]["quick"] = quick;
+    }
     if (g_baseline) report.doc["baseline"] = {{"file", report.options.baseline}, {"generated", Field(g_baseline, "generated")}};
 
     // --yes: the same module the COM runtime loads, so the gate it opens is the one the objects pass.
@@ -308,8 +358,19 @@ int Main(int argc, char** argv) {
     report.notes = watch.seen;
     DeleteCriticalSection(&watch.lock);
     ProfilePhase("analysis");
+    report.options.quick = quick;
+    if (!replay.file.empty()) ReplayBenchmarks(report.doc, replay, quick);
     FinishDocument(report);
     AddAnalysis(report.doc);
+    // The component writes what the capture lacked when it is unloaded: before the report.
+    bool closed = false;
+    if (!replay.file.empty()) {
+        CoUninitialize();
+        if (library) FreeLibrary(library);
+        library = nullptr;
+        closed = true;
+        FinishReplay(report.doc, replay, quick, replayList);
+    }
 
     ProfilePhase("writing");
     int rc = WriteOutputs(report) ? 0 : 1;
@@ -319,7 +380,7 @@ int Main(int argc, char** argv) {
     }
     // The objects are gone; the module loaded for Enable3 can go as well.
     ProfilePhase("closing");
-    CoUninitialize();
+    if (!closed) CoUninitialize();
     if (library) FreeLibrary(library);
     if (!report.options.capture.empty() && !AddToCapture(report.options.capture, JsonReport(report.doc))) rc = 1;
     ProfileEnd();

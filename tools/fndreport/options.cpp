@@ -12,6 +12,8 @@ std::string UsageText() {
     return "usage: fndreport [--yes] [--quick] [--only CLASS,...] [--drive D:\\] [--upload]\n"
            "                 [--ping HOST] [--baseline OLD.json] [--out DIR]\n"
            "                 [--send URL --token TOKEN] [--capture FILE]\n"
+           "       fndreport --replay FILE [--yes] [--quick] [--only CLASS,...] [--drive D:\\]\n"
+           "                 [--baseline OLD.json] [--out DIR]\n"
            "       fndreport --compare OLD.json NEW.json [--out DIR]\n"
            "\n"
            "Gathers what the Fennodyne component knows about this PC and writes report.txt\n"
@@ -36,6 +38,10 @@ std::string UsageText() {
            "                 report stays whatever the server answers\n"
            "  --capture FILE also write FILE, a capture of what this PC's Windows answered\n"
            "                 the component, which fndreplay replays on any machine\n"
+           "  --replay FILE  the report of the machine captured in FILE instead of this PC:\n"
+           "                 the same gathering over what that machine's Windows answered;\n"
+           "                 what the capture lacks answers as absent and the report lists\n"
+           "                 it; benchmarks are the capture's own results (none is run)\n"
            "  --compare OLD.json NEW.json\n"
            "                 compare two reports of this PC (hardware, software, settings and\n"
            "                 benchmarks as ratios new / old) into compare.txt and compare.html;\n"
@@ -120,6 +126,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         } else if (arg == "--capture") {
             if (!needValue() || value.empty()) return bad("--capture needs the file to write");
             o.capture = value;
+        } else if (arg == "--replay") {
+            if (!needValue() || value.empty()) return bad("--replay needs the capture to replay");
+            o.replay = value;
         } else if (arg == "--baseline") {
             if (!needValue() || value.empty()) return bad("--baseline needs an earlier report.json");
             o.baseline = value;
@@ -138,10 +147,17 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
     }
     if (!o.compare.empty() && (o.yes || o.quick || !o.only.empty() || !o.drive.empty() || o.upload ||
                                !o.ping.empty() || !o.baseline.empty() || !o.send.empty() || !o.token.empty() ||
-                               !o.capture.empty())) {
+                               !o.capture.empty() || !o.replay.empty())) {
         return bad("--compare gathers nothing: it goes only with --out");
     }
     if (o.send.empty() != o.token.empty()) return bad("--send and --token go together");
+    // A replay reads nothing of this PC and measures nothing: it makes no traffic, no capture
+    // and posts nothing.
+    if (!o.replay.empty()) {
+        if (o.upload || !o.ping.empty()) return bad("--replay runs no benchmark: --upload and --ping measure this PC");
+        if (!o.capture.empty()) return bad("--replay reads nothing of this PC: there is nothing to --capture");
+        if (!o.send.empty()) return bad("--replay does not post: the fleet server keeps the reports of PCs");
+    }
     return true;
 }
 

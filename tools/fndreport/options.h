@@ -19,6 +19,7 @@ struct Options {
     std::string baseline;              // --baseline OLD.json: an earlier report of this PC
     std::vector<std::string> compare;  // --compare OLD.json NEW.json: compare, gather nothing
     std::string capture;               // --capture FILE: also write what the Windows operations answered
+    std::string replay;                // --replay FILE: the report of the machine a capture holds
     std::string send;                  // --send URL: post report.json to a fleet server afterwards
     std::string token;                 // --token TOKEN: the fleet server's token for --send
 };

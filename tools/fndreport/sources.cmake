@@ -16,7 +16,8 @@ set(FNDREPORT_PORTABLE_SOURCES
   ${FNDREPORT_DIR}/compare.cpp
   ${FNDREPORT_DIR}/text_writer.cpp
   ${FNDREPORT_DIR}/json_writer.cpp
-  ${FNDREPORT_DIR}/html_writer.cpp)
+  ${FNDREPORT_DIR}/html_writer.cpp
+  ${FNDREPORT_DIR}/replay.cpp)
 find_path(FND_NLOHMANN_JSON_DIR nlohmann/json.hpp PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 if(NOT FND_NLOHMANN_JSON_DIR)
   message(FATAL_ERROR "nlohmann/json.hpp not found: install nlohmann-json3-dev (scripts/install-deps.sh)")

@@ -130,6 +130,23 @@ void ClassText(std::string& out, const std::string& name, const Document& c) {
     }
 }
 
+// --replay: what the capture did not hold, at the end of the report.
+std::string ReplayText(const Document& replay) {
+    std::string out = "\nReplay of " + Field(&replay, "capture") + "\n";
+    out += std::string(out.size() - 2, '=') + "\n";
+    auto list = [&](const char* key, const std::string& title) {
+        const Document& items = ArrayOf(&replay, key);
+        out += "  " + title + ": " + (items.empty() ? "none" : std::to_string(items.size())) + "\n";
+        for (const Document& i : items) out += "    " + TextOf(i) + "\n";
+    };
+    if (!Field(&replay, "error").empty()) out += "  The component could not replay it: " + Field(&replay, "error") + "\n";
+    if (!Field(&replay, "list_error").empty()) out += "  Not known: " + Field(&replay, "list_error") + "\n";
+    list("missing", "Asked for but not in the capture (answered as absent)");
+    list("not_captured", "Areas the capture does not hold (answered as a machine without them)");
+    list("this_pc", "Areas answered by this PC");
+    return out;
+}
+
 }  // namespace
 
 std::string TextReport(const Document& r) {
@@ -145,6 +162,13 @@ std::string TextReport(const Document& r) {
     if (const Document* baseline = Find(&r, "baseline")) {
         out += "Baseline:   " + Field(baseline, "file") + " (" + Field(baseline, "generated") + ")\n";
     }
+    const Document* replay = Find(&r, "replay");
+    if (replay) {
+        out += "Replay:     the machine of the capture " + Field(replay, "capture");
+        if (!Field(Find(replay, "index"), "made-at").empty()) out += ", made " + Field(Find(replay, "index"), "made-at");
+        out += "; every answer is that machine's, not this PC's\n";
+        out += "            Benchmarks: " + Field(replay, "benchmarks") + "\n";
+    }
     if (const Document* notes = Find(&r, "notes")) {
         for (const Document& n : *notes) out += "Note:       " + TextOf(n) + "\n";
     }
@@ -155,6 +179,7 @@ std::string TextReport(const Document& r) {
         for (const auto& c : classes->items()) ClassText(out, c.key(), c.value());
     }
     if (Field(consent, "state") == "refused") out += "\nNothing was gathered.\n";
+    if (replay) out += ReplayText(*replay);
     return out;
 }
 

@@ -7,7 +7,6 @@ add_executable(fndreport
   ${FNDREPORT_DIR}/automation.cpp
   ${FNDREPORT_DIR}/typelib.cpp
   ${FNDREPORT_DIR}/capture.cpp
-  ${CMAKE_SOURCE_DIR}/src/capture/archive.cpp
   ${FNDREPORT_DIR}/profile.cpp
   ${FNDREPORT_DIR}/send.cpp
   ${FNDREPORT_PORTABLE_SOURCES}
@@ -15,4 +14,5 @@ add_executable(fndreport
 add_dependencies(fndreport fnd_idl)
 target_include_directories(fndreport PRIVATE ${FND_GEN} ${CMAKE_SOURCE_DIR}/src)
 target_include_directories(fndreport SYSTEM PRIVATE ${FND_NLOHMANN_INCLUDE})
-target_link_libraries(fndreport PRIVATE ole32 oleaut32 uuid advapi32 user32 wininet ${FND_STATIC_RUNTIME})
+# The simulated machine: --replay checks that a capture replays before the component is asked.
+target_link_libraries(fndreport PRIVATE fndsim fndcore ole32 oleaut32 uuid advapi32 user32 wininet ${FND_STATIC_RUNTIME})

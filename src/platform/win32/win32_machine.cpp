@@ -83,6 +83,8 @@ Machine& Win32RealMachine() {
 
 Machine& Win32Machine() {
     static Machine* const machine = [] {
+        // A replay reads nothing of this PC, so there is nothing to capture in it.
+        if (Machine* replaying = ReplayingMachine()) return replaying;
         Machine* capturing = CapturingMachine();
         return capturing ? capturing : &Win32RealMachine();
     }();

@@ -5,13 +5,16 @@
 
 namespace fnd::platform {
 
-// The machine the component's objects gather on: the real one, or a recorder over it when the
-// process asked for a capture (win32_capture.cpp). Decided on first use.
+// The machine the component's objects gather on: the real one, a recorder over it when the
+// process asked for a capture (win32_capture.cpp), or the captured machine when it asked for a
+// replay (win32_replay.cpp). Decided on first use.
 Machine& Win32Machine();
 // The real system's areas, built on first use and kept for the life of the process.
 Machine& Win32RealMachine();
 // The recorder's machine when the environment names a capture file (FND_CAPTURE), else null.
 Machine* CapturingMachine();
+// The machine of the capture the environment names (FND_REPLAY), else null.
+Machine* ReplayingMachine();
 
 // The frame's areas of the real system (one definition each under platform/win32).
 Registry& Win32Registry();

@@ -46,6 +46,8 @@ const GoodArgs kGood[] = {
     {"Help", {"/?"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
     {"SendWithToken", {"--send", "http://127.0.0.1:8750/", "--token=fnd_x"},
      [](const Options& o) { EXPECT_TRUE(o.send == "http://127.0.0.1:8750/" && o.token == "fnd_x"); }},
+    {"ReplayWithTheGatheringsOptions", {"--replay", "pc.fndcap", "--yes", "--only", "sys", "--out", "x"},
+     [](const Options& o) { EXPECT_TRUE(o.replay == "pc.fndcap" && o.yes && o.only.size() == 1 && o.out == "x"); }},
 };
 INSTANTIATE_TEST_SUITE_P(Report, OptionsAccepted, ::testing::ValuesIn(kGood),
                          [](const ::testing::TestParamInfo<GoodArgs>& info) { return std::string(info.param.name); });
@@ -81,6 +83,14 @@ const BadArgs kBad[] = {
     {"CompareSendsNothing", {"--compare", "a", "b", "--send", "u", "--token", "t"},
      "--compare gathers nothing: it goes only with --out"},
     {"LongPingHost", {"--ping", std::string(256, 'h')}, "--ping: a host name has at most 255 characters"},
+    {"ReplayWithoutFile", {"--replay"}, "--replay needs the capture to replay"},
+    {"ReplayMeasuresNothing", {"--replay", "a", "--upload"}, "--replay runs no benchmark: --upload and --ping measure this PC"},
+    {"ReplayPingsNothing", {"--replay", "a", "--ping", "h"}, "--replay runs no benchmark: --upload and --ping measure this PC"},
+    {"ReplayCapturesNothing", {"--replay", "a", "--capture", "b"},
+     "--replay reads nothing of this PC: there is nothing to --capture"},
+    {"ReplaySendsNothing", {"--replay", "a", "--send", "u", "--token", "t"},
+     "--replay does not post: the fleet server keeps the reports of PCs"},
+    {"CompareReplaysNothing", {"--compare", "a", "b", "--replay", "c"}, "--compare gathers nothing: it goes only with --out"},
 };
 INSTANTIATE_TEST_SUITE_P(Report, OptionsRefused, ::testing::ValuesIn(kBad),
                          [](const ::testing::TestParamInfo<BadArgs>& info) { return std::string(info.param.name); });
@@ -88,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Report, OptionsRefused, ::testing::ValuesIn(kBad),
 TEST(ReportOptions, UsageNamesEveryOption) {
     const std::string usage = UsageText();
     for (const char* option : {"--yes", "--quick", "--only", "--drive", "--upload", "--ping", "--baseline", "--out",
-                               "--send", "--token", "--compare"}) {
+                               "--send", "--token", "--compare", "--capture", "--replay"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }
