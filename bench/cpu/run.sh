@@ -10,12 +10,12 @@
 #  - the clock measurement (TestClockFrequency) against the host's TSC frequency, over five
 #    runs.
 # Needs `make host win32`. Prints only; it never fails a test run.
-#   bench/cpu/run.sh [runs]      (IntSpeed runs of each side, default 8)
+#   bench/cpu/run.sh [runs]      (IntSpeed runs of each side, default 12)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 : "${FND_ROOT:=$(cd "$here/../.." && pwd)}"
 : "${FND_BUILD:=build}"
-runs=${1:-8}
+runs=${1:-12}
 source "$FND_ROOT/tests/wine/prefix.sh"
 bin="$FND_ROOT/$FND_BUILD/win32/bin"
 testbin="${FND_BENCH_TESTBIN:-$(dirname "$bin")/test-bin}"  # the benchmark clients
