@@ -7,6 +7,7 @@ add_executable(fndreport
   ${FNDREPORT_DIR}/automation.cpp
   ${FNDREPORT_DIR}/typelib.cpp
   ${FNDREPORT_DIR}/gather.cpp
+  ${FNDREPORT_DIR}/concurrent.cpp
   ${FNDREPORT_DIR}/capture.cpp
   ${CMAKE_SOURCE_DIR}/src/capture/archive.cpp
   ${FNDREPORT_DIR}/profile.cpp
