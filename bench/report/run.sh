@@ -2,8 +2,9 @@
 # The quick report (fndreport.exe --quick: every inventory member, no benchmark) under Wine,
 # timed from the shell, beside a bare `wine` start of a program that does nothing, with the
 # same warm wineserver; then where one more quick report's time goes (FNDREPORT_PROFILE=1:
-# process start, start-up, each class, writing), and one full report's steps, each beside the
-# duration its progress line announced. Prints figures only; it passes or fails nothing.
+# process start, start-up, the concurrent gathering with each class group's own wall time,
+# writing), and one full report's steps, each beside the duration its progress line announced.
+# Prints figures only; it passes or fails nothing.
 #   bench/report/run.sh [runs]      (default 3; the best run of each side is shown)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
