@@ -17,4 +17,6 @@ add_executable(fndreport
 add_dependencies(fndreport fnd_idl)
 target_include_directories(fndreport PRIVATE ${FND_GEN} ${CMAKE_SOURCE_DIR}/src)
 target_include_directories(fndreport SYSTEM PRIVATE ${FND_NLOHMANN_INCLUDE})
-target_link_libraries(fndreport PRIVATE ole32 oleaut32 uuid advapi32 user32 wininet ${FND_STATIC_RUNTIME})
+target_link_libraries(fndreport PRIVATE ole32 oleaut32 uuid advapi32 user32 ${FND_STATIC_RUNTIME})
+# WinINet (and what it brings with it) loads only when the report is sent.
+fnd_delay_load(fndreport wininet-report)
