@@ -2,9 +2,10 @@
 # The quick report gathered concurrently (class groups on threads of their own) against the same
 # report gathered serially (FNDREPORT_SERIAL=1) in the same prefix: the same report.json, key for
 # key and in the same order, except what depends on the moment (the time, the core a CPUID leaf
-# ran on, free memory and disk space, the running processes' order and their access times); the firmware reader
-# is never among the running applications; the profile names every group. (A refused consent
-# with the concurrent quick report: the refused cases of report.sh.)
+# ran on, free memory and disk space, the running processes' order and their access times); the
+# firmware reader is never among the running applications; the profile names every group; a
+# member that crashes on a gathering thread is named in the report written then. (A refused
+# consent with the concurrent quick report: the refused cases of report.sh.)
 source "$(dirname "$0")/../lib.sh"
 need_bin report_concurrent fndreport.exe
 py=/usr/bin/python3
@@ -103,4 +104,44 @@ if ! grep -q "gathering concurrently" "$tmp/serial/stderr" && grep -q "^profile:
   ok report-concurrent-serial-path
 else
   not_ok report-concurrent-serial-path "FNDREPORT_SERIAL=1 did not gather class by class"
+fi
+
+# A member that brings the process down on a gathering thread (reportdouble.dll as Fennodyne.cpu,
+# gathered beside sys): the report is still written, names that member and holds what its class
+# had answered before it.
+if [ -f "$FND_TESTBIN/reportdouble.dll" ]; then
+  dll="$FND_WINBIN\\Fennodyne.dll"
+  double_clsid='{5E1F3C8A-6B2D-4F70-9A41-3C5D7E9B1F26}'
+  restore() {
+    wine reg delete "HKCR\\CLSID\\$double_clsid" /f </dev/null >/dev/null 2>&1
+    wine regsvr32 /s "$dll" </dev/null >/dev/null 2>&1
+  }
+  trap restore EXIT
+  wine reg add "HKCR\\CLSID\\$double_clsid\\InprocServer32" /ve /d "$FND_WINTESTBIN\\reportdouble.dll" /f </dev/null >/dev/null 2>&1 &&
+    wine reg add "HKCR\\CLSID\\$double_clsid\\InprocServer32" /v ThreadingModel /d Apartment /f </dev/null >/dev/null 2>&1 &&
+    wine reg add 'HKCR\Fennodyne.cpu\CLSID' /ve /d "$double_clsid" /f </dev/null >/dev/null 2>&1
+  crash=$tmp/crash
+  mkdir -p "$crash"
+  (cd "$crash" && timeout -k 5 240 wine "$exe" --yes --quick --only cpu,sys --out "$(winpath "$crash")" \
+    </dev/null >stdout.txt 2>stderr.txt)
+  echo $? >"$crash/rc"
+  restore
+  trap - EXIT
+  if [ "$(cat "$crash/rc")" != 4 ] || [ ! -f "$crash/report.json" ]; then
+    not_ok report-concurrent-crash "exit $(cat "$crash/rc"), expected 4 with a report"
+  elif out=$("$py" - "$crash/report.json" 2>&1 <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1], encoding="utf-8"))
+if not d.get("crash", "").startswith("cpu.ClockFrequency: exception 0xC0000005"): print("crash %r" % d.get("crash")); sys.exit(1)
+m = d["classes"]["cpu"]["members"]
+if list(m) != ["CPUDesc", "CPUID", "nCPUs"]: print("members before the crash: %s" % list(m)); sys.exit(1)
+if list(d["classes"])[:1] != ["cpu"]: print("classes %s" % list(d["classes"])); sys.exit(1)
+PY
+  ); then
+    ok report-concurrent-crash-names-member
+  else
+    not_ok report-concurrent-crash-names-member "$out"
+  fi
+else
+  not_ok report-concurrent-crash "$FND_TESTBIN/reportdouble.dll is missing (make win32)"
 fi
