@@ -74,6 +74,8 @@ for area in "${areas[@]}"; do
       b=$(field "$log" '/^bare start +[0-9]/ { print $3 }')
       q=$(field "$log" '/^quick report +[0-9]/ { print $3 }')
       row "quick report (s)" "$q" "bare wine start" "$b"
+      l=$(field "$log" '/^bare\+libraries +[0-9]/ { print $2 }')
+      [ -n "$l" ] && row "quick report (s)" "$q" "bare start, its libs" "$l"
       # Where one quick report's time went, each phase beside the bare start.
       while IFS='|' read -r phase t; do
         row "  $phase (s)" "$t" "bare wine start" "$b"

@@ -41,6 +41,14 @@ file(GLOB_RECURSE FND_COM_SOURCES CONFIGURE_DEPENDS
 # The core's locks are part of every build of it (the programs linking it too): kernel32's.
 list(FILTER FND_COM_SOURCES EXCLUDE REGEX "/win32_critical_section\\.cpp$")
 target_sources(fndcore PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/win32/win32_critical_section.cpp)
+# The integer benchmark's code as every other 32-bit x86 compiler makes it: arguments pushed, not
+# stored into a frame reserved in advance. The Windows target reserves the frame so that it can
+# probe the stack, which only frames of a page or more need; this file's frames are far smaller
+# (an error says so if one ever grows), and the reserved frames cost the loop 2 to 4 %.
+if(FND_WIN_ARCH STREQUAL x86)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/src/cpu/dhrystone.cpp PROPERTIES COMPILE_OPTIONS
+    "-mno-stack-arg-probe;-mno-accumulate-outgoing-args;-Werror=frame-larger-than=4000")
+endif()
 add_library(Fennodyne SHARED
   ${FND_COM_SOURCES}
   ${FND_GEN}/Fennodyne_i.c

@@ -27,6 +27,8 @@ unset(CMAKE_REQUIRED_LINK_OPTIONS)
 if(FND_HOST_HAS_M32)
   add_executable(fnd_dhrystone32 ${CMAKE_CURRENT_LIST_DIR}/dhrystone_native.cpp ${CMAKE_SOURCE_DIR}/src/cpu/dhrystone.cpp)
   target_include_directories(fnd_dhrystone32 PRIVATE ${CMAKE_SOURCE_DIR}/src)
-  target_compile_options(fnd_dhrystone32 PRIVATE -m32 -fno-pie ${FND_BENCH_RELEASE_FLAGS})
+  # Arguments pushed, as the component's build of this file does (cmake/win32.cmake): the same
+  # instructions on both sides.
+  target_compile_options(fnd_dhrystone32 PRIVATE -m32 -fno-pie -mno-accumulate-outgoing-args ${FND_BENCH_RELEASE_FLAGS})
   target_link_options(fnd_dhrystone32 PRIVATE -m32 -no-pie)
 endif()

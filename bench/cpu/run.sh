@@ -10,12 +10,12 @@
 #  - the clock measurement (TestClockFrequency) against the host's TSC frequency, over five
 #    runs.
 # Needs `make host win32`. Prints only; it never fails a test run.
-#   bench/cpu/run.sh [runs]      (IntSpeed runs of each side, default 8)
+#   bench/cpu/run.sh [runs]      (IntSpeed runs of each side, default 16)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 : "${FND_ROOT:=$(cd "$here/../.." && pwd)}"
 : "${FND_BUILD:=build}"
-runs=${1:-8}
+runs=${1:-16}
 source "$FND_ROOT/tests/wine/prefix.sh"
 bin="$FND_ROOT/$FND_BUILD/win32/bin"
 testbin="${FND_BENCH_TESTBIN:-$(dirname "$bin")/test-bin}"  # the benchmark clients
@@ -57,6 +57,15 @@ awk -v w="$w" -v n="$n" -v n32="$n32" -v p="$p" 'BEGIN {
   if (n32 > 0) printf "  ratio component / native 32-bit: %.3f   (target >= 1.0)\n", w / n32
   else printf "  ratio component / native 64-bit: %.3f   (no 32-bit native build here)\n", w / n
   printf "  also: component / native 64-bit %.3f, component / plain Win32 program %.3f   (target >= 0.98)\n", w / n, w / p }'
+
+# The instructions each side times: the component's build of the file against the native one
+# (the ABI's return of the result record, outside the loop, is all that may differ).
+obj_win="$FND_ROOT/$FND_BUILD/win32/CMakeFiles/fndcore.dir/src/cpu/dhrystone.cpp.obj"
+obj_native="$FND_ROOT/$FND_BUILD/host/CMakeFiles/fnd_dhrystone32.dir/src/cpu/dhrystone.cpp.o"
+if [ -f "$obj_win" ] && [ -f "$obj_native" ] && command -v i686-w64-mingw32-objdump >/dev/null && command -v objdump >/dev/null; then
+  echo "== the timed code: the component's Dhrystone routines against the native 32-bit build's"
+  /usr/bin/python3 "$here/same_code.py" i686-w64-mingw32-objdump "$obj_win" objdump "$obj_native"
+fi
 
 clock_runs=5
 echo "== TestClockFrequency against the host's TSC frequency, $clock_runs runs"

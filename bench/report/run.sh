@@ -2,8 +2,9 @@
 # The quick report (fndreport.exe --quick: every inventory member, no benchmark) under Wine,
 # timed from the shell, beside a bare `wine` start of a program that does nothing, with the
 # same warm wineserver; then where one more quick report's time goes (FNDREPORT_PROFILE=1:
-# process start, start-up, each class, writing), and one full report's steps, each beside the
-# duration its progress line announced. Prints figures only; it passes or fails nothing.
+# process start, start-up, the concurrent gathering with each class group's own wall time,
+# writing), and one full report's steps, each beside the duration its progress line announced.
+# Prints figures only; it passes or fails nothing.
 #   bench/report/run.sh [runs]      (default 3; the best run of each side is shown)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -36,18 +37,28 @@ seconds() {  # command... : wall time in seconds of one run
 best() { tr ' ' '\n' | grep . | sort -g | head -1; }
 
 wine "$testbin/fndbare.exe" </dev/null >/dev/null 2>&1  # the first start warms the server
-bare="" quick=""
+libs_exe="$testbin/fndbarelibs.exe"  # the same do-nothing program with the report's libraries
+[ -f "$libs_exe" ] && wine "$libs_exe" </dev/null >/dev/null 2>&1
+bare="" libs="" quick="" failed=""
 for _ in $(seq "$runs"); do
   bare="$bare $(seconds wine "$testbin/fndbare.exe")"
-  quick="$quick $(cd "$out" && seconds wine "$bin/fndreport.exe" --yes --quick --out "$(fnd_winpath "$out")")"
+  [ -f "$libs_exe" ] && libs="$libs $(seconds wine "$libs_exe")"
+  rm -f "$out/report.json"
+  t=$(cd "$out" && seconds wine "$bin/fndreport.exe" --yes --quick --out "$(fnd_winpath "$out")")
+  # Only a run that wrote its report counts; another is shown, not used.
+  if [ -f "$out/report.json" ]; then quick="$quick $t"; else failed="$failed $t"; fi
 done
+[ -n "$failed" ] && echo "note: quick report runs that wrote no report.json (not counted):$failed"
 b=$(best <<<"$bare")
 q=$(best <<<"$quick")
 echo "quick report under Wine, seconds (best of $runs runs)"
 printf '%-14s %10s   runs:%s\n' "bare start" "$b" "$bare"
+if [ -n "$libs" ]; then
+  l=$(best <<<"$libs")
+  printf '%-14s %10s   runs:%s   (a do-nothing program loading ole32, oleaut32, user32, advapi32)\n' "bare+libraries" "$l" "$libs"
+fi
 printf '%-14s %10s   runs:%s\n' "quick report" "$q" "$quick"
 awk -v q="$q" -v b="$b" 'BEGIN { if (b > 0) printf "ratio quick report / bare start: %.1f\n", q / b }'
-[ -f "$out/report.json" ] || echo "note: the quick report wrote no report.json"
 
 # The same quick report once more, with its own account of where the time went.
 echo "where the quick report's time goes (FNDREPORT_PROFILE=1), seconds"

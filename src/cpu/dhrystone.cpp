@@ -11,6 +11,11 @@
 // moves the score by a fifth on one processor (the same code scored 25,800 to 33,100 per
 // second under Wine with nothing but the padding before it changed), so the component and a
 // plain program linking the same file would each score their own luck, not the processor.
+//
+// The 32-bit Windows build compiles this file with its arguments pushed (cmake/win32.cmake), as
+// the 32-bit compilers of other systems do by default: the Windows target otherwise reserves
+// every call's argument area in the frame, and that code ran 2 to 4 % slower here than the same
+// source built for a 32-bit Linux program. Both now run the same instructions.
 #include "cpu/dhrystone.h"
 
 #include <cstdlib>

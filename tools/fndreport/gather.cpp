@@ -558,7 +558,7 @@ public:
         }
         for (const SmbiosPlan& s : SmbiosPlans()) Smbios(o, s);
         Devices(o);
-        Applications(o);
+        if (run_.sysPart == SysPart::All) Applications(o);
         Note("Not called by the report: Sleep (waits), Enable and Enable2 (the consent prompts). "
              "UpBandwidth and Ping send traffic: they run only with --upload and --ping HOST.");
     }
@@ -688,6 +688,10 @@ public:
             }
             AutomationObject& o = *object;
             const std::string n = class_;
+            if (n == "sys" && run_.sysPart == SysPart::ApplicationsOnly) {
+                Applications(o);
+                continue;
+            }
             if (n == "disk" && !run_.options.drive.empty()) {
                 Answer put = Put(o, "DrivePath", {}, Arg::Text(run_.options.drive));
                 if (!put.ok()) Note("DrivePath = \"" + run_.options.drive + "\" failed: " + FailureText(AnswerDocument(put)));

@@ -18,6 +18,8 @@
 // 3 the component is not registered, 4 a member crashed the process (the report then holds
 // everything gathered before it and names the member).
 // With FNDREPORT_PROFILE=1 the report ends with where its time went (profile.h).
+// The classes are gathered in groups on threads of their own (concurrent.h); with
+// FNDREPORT_SERIAL=1 in the environment one after the other.
 // With FNDREPORT_TRACE=1 in the environment every member call is named on standard error
 // before it is made.
 #include <windows.h>
@@ -33,6 +35,7 @@
 #include "analysis.h"
 #include "automation.h"
 #include "capture.h"
+#include "concurrent.h"
 #include "files.h"
 #include "options.h"
 #include "profile.h"
@@ -171,6 +174,8 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
         g_report->notes = g_watch->seen;
         LeaveCriticalSection(&g_watch->lock);
     }
+    // A gathering thread's crash: what the groups had gathered, and the member it was calling.
+    TakeCrashedGroup(*g_report);
     g_report->crash = (g_report->current.empty() ? std::string("the report program") : g_report->current) + ": " + text;
     std::fprintf(stderr, "fndreport: the process crashed in %s\n", g_report->crash.c_str());
     WriteOutputs(*g_report);
@@ -345,7 +350,7 @@ int Main(int argc, char** argv) {
     g_report = &report;
     g_watch = &watch;
     SetUnhandledExceptionFilter(OnCrash);
-    Gather(report, module, progress);
+    GatherConcurrently(report, module, progress);
 
     SetEvent(watch.stop);
     if (watch.thread) {

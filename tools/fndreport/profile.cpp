@@ -18,8 +18,11 @@ struct Profile {
     LARGE_INTEGER frequency{};
     LARGE_INTEGER mark{};
     double processStart = -1.0;  // seconds from the process's creation to ProfileStart; < 0 unknown
+    DWORD mainThread = 0;
     std::string running;
     std::vector<Phase> phases;
+    CRITICAL_SECTION lock;              // guards `groups`: the gathering threads add to it
+    std::vector<Phase> groups;          // wall time of each concurrent group, within a phase
 };
 
 Profile& State() {
@@ -64,6 +67,8 @@ void ProfileStart() {
     const DWORD n = GetEnvironmentVariableA("FNDREPORT_PROFILE", value, sizeof value);
     p.on = n > 0 && n < sizeof value && value[0] != '0';
     if (!p.on) return;
+    p.mainThread = GetCurrentThreadId();
+    InitializeCriticalSection(&p.lock);
     QueryPerformanceFrequency(&p.frequency);
     QueryPerformanceCounter(&p.mark);
     p.processStart = SinceCreation();
@@ -72,9 +77,24 @@ void ProfileStart() {
 
 void ProfilePhase(const std::string& phase) {
     Profile& p = State();
-    if (!p.on) return;
+    if (!p.on || GetCurrentThreadId() != p.mainThread) return;
     p.phases.push_back({p.running, Since(p.mark)});
     p.running = phase;
+}
+
+double ProfileClock() {
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+void ProfileGroup(const std::string& group, double seconds) {
+    Profile& p = State();
+    if (!p.on) return;
+    EnterCriticalSection(&p.lock);
+    p.groups.push_back({group, seconds});
+    LeaveCriticalSection(&p.lock);
 }
 
 void ProfileEnd() {
@@ -88,6 +108,13 @@ void ProfileEnd() {
         std::fprintf(stderr, "profile: %s %.3f s\n", phase.name.c_str(), phase.seconds);
         total += phase.seconds;
     }
+    // Within the concurrent phase, each group's own wall time: they overlap, so they are not
+    // added to the total (the phase is).
+    EnterCriticalSection(&p.lock);
+    for (const Phase& group : p.groups)
+        std::fprintf(stderr, "profile:   group %s %.3f s\n", group.name.c_str(), group.seconds);
+    p.groups.clear();
+    LeaveCriticalSection(&p.lock);
     std::fprintf(stderr, "profile: total %.3f s\n", total);
     p.phases.clear();
     p.on = false;

@@ -21,6 +21,11 @@ enum class Consent {
 const char* ConsentName(Consent c);
 const char* ConsentText(Consent c);
 
+// How much of the sys class one gathering reads: all of it, or (for a concurrent report, which
+// walks the applications through a second sys object on a thread of its own) all but the
+// application walk, or that walk alone.
+enum class SysPart { All, AllButApplications, ApplicationsOnly };
+
 struct Run {
     Options options;
     Document doc;
@@ -29,6 +34,7 @@ struct Run {
     std::vector<std::string> notes;  // message boxes of the component, answered by the report
     std::string current;             // the member being called, "cpu.ClockFrequency"
     std::string crash;               // set when a member brought the process down
+    SysPart sysPart = SysPart::All;
 };
 
 // The document's head: title, format, program, time (the backend's), component and options.
