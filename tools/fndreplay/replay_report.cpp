@@ -127,23 +127,4 @@ Document ReplayReport(fnd::sim::Replay& replay, const fnd::capture::Capture& cap
     return run.doc;
 }
 
-std::string ReplayText(const Document& report) {
-    const Document* r = fndreport::Find(&report, "replay");
-    if (!r) return std::string();
-    std::string out = "\nREPLAY\n\n  Capture: " + fndreport::Field(r, "capture") + "\n";
-    if (const Document* index = fndreport::Find(r, "index")) {
-        for (auto it = index->begin(); it != index->end(); ++it) out += "    " + it.key() + ": " + fndreport::TextOf(*it) + "\n";
-    }
-    out += "  Benchmarks: " + fndreport::Field(r, "benchmarks") + "\n";
-    out += "\n  Asked for but not in the capture (answered as a machine without it would):\n";
-    const Document& missing = fndreport::ArrayOf(r, "missing");
-    if (missing.empty()) out += "    nothing\n";
-    for (const Document& m : missing) out += "    " + fndreport::TextOf(m) + "\n";
-    out += "\n  Areas the capture does not hold (answered by the plain simulated machine):\n";
-    const Document& areas = fndreport::ArrayOf(r, "not_captured");
-    if (areas.empty()) out += "    none\n";
-    for (const Document& m : areas) out += "    " + fndreport::TextOf(m) + "\n";
-    return out;
-}
-
 }  // namespace fndreplay

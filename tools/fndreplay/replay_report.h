@@ -39,7 +39,4 @@ std::vector<std::string> BoxNotes(const fnd::fake::FakeUi& ui);
 // The report the capture holds (made when it was), or false when it holds none that reads.
 bool CapturedReport(const fnd::capture::Capture& capture, fndreport::Document* out, std::string* error);
 
-// The replay's section as text, for the end of report.txt.
-std::string ReplayText(const fndreport::Document& report);
-
 }  // namespace fndreplay

@@ -13,6 +13,7 @@
 
 #include "capture/archive.h"
 #include "fndreport/analysis.h"
+#include "fndreport/writers.h"
 #include "replay_report.h"
 #include "report_check.h"
 #include "unit/capture/capture_machines.h"
@@ -450,7 +451,7 @@ TEST(CaptureReplay, TheReplayedReportIsTheCapturedOneWithItsOwnSection) {
     EXPECT_EQ(section["capture"], "pc.fndcap");
     EXPECT_EQ(section["index"]["made-by"], "test");
     EXPECT_NE(section["missing"].dump().find("the computer's name"), std::string::npos) << section.dump();
-    EXPECT_NE(fndreplay::ReplayText(replayed).find("the computer's name"), std::string::npos);
+    EXPECT_NE(fndreport::TextReport(replayed).find("the computer's name"), std::string::npos);
     // The one difference is the name the capture did not hold (and what is made from it).
     const fndreplay::CheckResult r = fndreplay::CompareReports(captured, replayed);
     for (const auto& d : r.differences) {
