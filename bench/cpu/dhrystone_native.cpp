@@ -3,23 +3,29 @@
 #include <time.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "cpu/dhrystone.h"
 
-int main() {
+//   fnd_dhrystone32 [measurements]   one IntSpeed.native line per measurement (default 1), each
+//                                    scored as the component scores IntSpeed
+int main(int argc, char** argv) {
+    const int measurements = argc > 1 ? std::atoi(argv[1]) : 1;
     auto now = [] {
         timespec ts{};
         clock_gettime(CLOCK_MONOTONIC_RAW, &ts);
         return ts.tv_sec + ts.tv_nsec * 1e-9;
     };
-    double total = 0.0;
-    int runs = 0;
-    do {
-        const double t0 = now();
-        fnd::cpu::DhrystoneRun(nullptr);
-        total += now() - t0;
-        ++runs;
-    } while (runs < 10 && total / runs < 1.0);
-    std::printf("IntSpeed.native=%.1f\n", 2000.0 / (total / runs));
+    for (int m = 0; m < measurements; ++m) {
+        double total = 0.0;
+        int runs = 0;
+        do {
+            const double t0 = now();
+            fnd::cpu::DhrystoneRun(nullptr);
+            total += now() - t0;
+            ++runs;
+        } while (runs < 10 && total / runs < 1.0);
+        std::printf("IntSpeed.native=%.1f\n", 2000.0 / (total / runs));
+    }
     return 0;
 }
