@@ -1,5 +1,6 @@
 // The integer benchmark's Dhrystone code alone, natively: built 32-bit (-m32) where the host
 // compiler can, so it compares like for like with the 32-bit component.
+#include <sched.h>
 #include <time.h>
 
 #include <cstdio>
@@ -9,6 +10,11 @@
 
 //   fnd_dhrystone32 [measurements]   one IntSpeed.native line per measurement (default 1), each
 //                                    scored as the component scores IntSpeed
+//
+// Every timed run starts as the component's does (ProbeKit::Time): the thread gives up the rest
+// of its time slice first (the component's Sleep(0) is sched_yield under Wine). Its message peek
+// and priority calls have nothing to do natively (under Wine the priority leaves the thread's
+// scheduling as it is).
 int main(int argc, char** argv) {
     const int measurements = argc > 1 ? std::atoi(argv[1]) : 1;
     auto now = [] {
@@ -20,6 +26,7 @@ int main(int argc, char** argv) {
         double total = 0.0;
         int runs = 0;
         do {
+            sched_yield();
             const double t0 = now();
             fnd::cpu::DhrystoneRun(nullptr);
             total += now() - t0;

@@ -17,8 +17,11 @@
 #    alternates the component's IntSpeed with the plain program's as often, all on one processor (taskset; the last one
 #    this shell may use, FND_BENCH_CPU to choose another), and each side's best comes from
 #    the same number of measurements taken at the same times. (With one process per
-#    measurement the native side timed a cold first run in every measurement, 1 to 3 % slower
-#    here, where the client's sides follow Wine's start or each other.) The figures of every
+#    measurement every native measurement was its process's first, which scores 1 to 3 %
+#    below the next ones here, where the client's sides follow Wine's start or each other.)
+#    Every side times each run as the component does: the native programs give up their time
+#    slice before each run, as the component's Sleep(0) does, and the plain program repeats
+#    the component's message peek, Sleep(0) and priority calls. The figures of every
 #    measurement are printed after the best, so a run shows its spread;
 #  - the clock measurement (TestClockFrequency) against the host's TSC frequency, over five
 #    runs.
