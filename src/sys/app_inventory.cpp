@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 
+#include "frame/helper_processes.h"
 #include "frame/registry.h"
 #include "platform/environment.h"
 #include "platform/file_version.h"
@@ -146,17 +148,25 @@ void AddProcessesNt(platform::Machine& machine) {
             std::vector<std::uint32_t> ids;
             std::uint32_t bytes = kFirstProcessBuffer, returned = 0;
             bool listed = false;
-            for (;;) {
-                ids.assign(bytes / sizeof(std::uint32_t), 0);
-                if (!processes->EnumProcesses(enumProcesses, ids.data(), bytes, &returned)) break;
-                if (returned != bytes) {
-                    listed = true;
-                    break;
+            // The component's own firmware reader, started by another object meanwhile, is no
+            // program of this PC's: the ids are taken while no reader can start unnoted.
+            std::set<std::uint32_t> helpers;
+            {
+                platform::CriticalSectionGuard helperGuard(HelperProcessesLock(machine));
+                helpers = RunningHelpers(machine).running;
+                for (;;) {
+                    ids.assign(bytes / sizeof(std::uint32_t), 0);
+                    if (!processes->EnumProcesses(enumProcesses, ids.data(), bytes, &returned)) break;
+                    if (returned != bytes) {
+                        listed = true;
+                        break;
+                    }
+                    bytes *= 2;
                 }
-                bytes *= 2;
             }
             const std::size_t count = listed ? returned / sizeof(std::uint32_t) : 0;
             for (std::size_t i = 0; i < count && i < ids.size(); ++i) {
+                if (helpers.count(ids[i]) != 0) continue;
                 char name[kTextSize] = {};
                 const platform::Handle process =
                     processes->OpenProcess(platform::kProcessQueryInformation | platform::kProcessVmRead, ids[i]);

@@ -13,36 +13,38 @@
 namespace fndreport {
 namespace {
 
-// The groups, each on a thread of its own: the processor and memory (the firmware reader's
-// first start comes with the first of them that reads the firmware table), the storage and
-// display classes, sound and mail, sys without its application walk (the reader's second
-// start, the firmware lists, the device walk), and that walk.
+// The groups, each on a thread of its own, the longest first: the application walk, the BIOS id
+// (the firmware reader's run for it goes beside the table's), the processor and memory (the
+// firmware reader's run for the table comes with the first of them that reads it), the rest of
+// sys, the device walk, the storage and display classes, sound and mail. The pieces of sys each
+// go through a sys object of their own; the rest of the class keeps their places.
 //
-// The application walk lists the running processes: it waits until no group can start the
-// firmware reader any more (the groups that may have finished, sys past its firmware lists),
-// so that the reader is never among them, as in a serial run.
+// The component never lists its own firmware reader among the running programs, so the
+// application walk needs to wait for nobody.
 struct Layout {
     std::vector<std::string> classes;
     SysPart sysPart;
-    bool startsReader;  // may start the firmware reader
+    const char* name;  // for the profile
 };
 const Layout kLayout[] = {
-    {{"cpu", "memory"}, SysPart::All, true},
-    {{"disk", "CDDrive", "video"}, SysPart::All, false},
-    {{"sound", "email"}, SysPart::All, false},
-    {{"sys"}, SysPart::AllButApplications, true},
-    {{"sys"}, SysPart::ApplicationsOnly, false},
+    {{"sys"}, SysPart::ApplicationsOnly, "sys applications"},
+    {{"sys"}, SysPart::BiosIdOnly, "sys BIOSID"},
+    {{"cpu", "memory"}, SysPart::All, nullptr},
+    {{"sys"}, SysPart::Rest, nullptr},
+    {{"sys"}, SysPart::DevicesOnly, "sys devices"},
+    {{"disk", "CDDrive", "video"}, SysPart::All, nullptr},
+    {{"sound", "email"}, SysPart::All, nullptr},
 };
-constexpr const char* kDevicesLine = "Walking the Plug and Play devices";
-constexpr const char* kApplicationsLine = "Scanning the applications";
+
+bool IsSysPiece(SysPart part) {
+    return part == SysPart::BiosIdOnly || part == SysPart::DevicesOnly || part == SysPart::ApplicationsOnly;
+}
 
 struct Group {
     std::string name;  // for the profile: "disk CDDrive video", "sys applications"
     Run run;
-    bool startsReader = false;
     const std::string* module = nullptr;
-    std::function<void(const std::string&)> progress;
-    HANDLE past = nullptr;  // set when the group cannot start the firmware reader any more
+    const std::function<void(const std::string&)>* progress = nullptr;
     volatile LONG finished = 0;
 };
 
@@ -61,40 +63,30 @@ DWORD WINAPI Work(void* context) {
     const double start = ProfileClock();
     // An apartment of this thread's own: the objects live here and are called here.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    Gather(g.run, *g.module, g.progress);
+    Gather(g.run, *g.module, *g.progress);
     if (SUCCEEDED(com)) CoUninitialize();
-    if (g.past) SetEvent(g.past);
     ProfileGroup(g.name, ProfileClock() - start);
     InterlockedExchange(&g.finished, 1);
     return 0;
 }
 
-// The groups' classes into run.doc in the classes' order; `crashed` counts as finished.
+// The groups' classes into run.doc in the classes' order, the pieces of sys into their places;
+// `crashed` counts as finished.
 void Merge(Run& run, std::vector<Group>& groups, const Group* crashed) {
     auto usable = [&](const Group& g) { return &g == crashed || g.finished != 0; };
     Document& classes = run.doc["classes"];
     for (const char* name : kClassNames) {
         for (Group& g : groups) {
-            if (!usable(g) || g.run.sysPart == SysPart::ApplicationsOnly) continue;
+            if (!usable(g) || IsSysPiece(g.run.sysPart)) continue;
             Document& theirs = g.run.doc["classes"];
             if (theirs.contains(name)) classes[name] = theirs[name];
         }
     }
-    // The application walk, last in the sys class's lists as in a serial run.
+    if (!classes.contains("sys")) return;
     for (Group& g : groups) {
-        if (!usable(g) || g.run.sysPart != SysPart::ApplicationsOnly || !classes.contains("sys")) continue;
-        Document& mine = classes["sys"];
-        if (!mine.value("created", false)) continue;
-        const Document& theirs = g.run.doc["classes"].contains("sys") ? g.run.doc["classes"]["sys"] : Document();
-        if (theirs.is_object() && theirs.contains("lists") && theirs["lists"].contains("applications")) {
-            mine["lists"]["applications"] = theirs["lists"]["applications"];
-        } else {
-            mine["notes"].push_back("The application walk's own sys object answered nothing (" +
-                                    (theirs.is_object() && theirs.contains("create")
-                                         ? FailureText(theirs["create"])
-                                         : std::string("not created")) +
-                                    "): the list of applications is missing.");
-        }
+        if (!IsSysPiece(g.run.sysPart)) continue;
+        const Document* theirs = usable(g) ? Find(Find(&g.run.doc, "classes"), "sys") : nullptr;
+        MergeSysPiece(classes["sys"], g.run.sysPart, theirs);
     }
 }
 
@@ -137,6 +129,7 @@ void GatherConcurrently(Run& run, const std::string& modulePath,
     }
 
     std::vector<Group> groups;
+    groups.reserve(sizeof kLayout / sizeof kLayout[0]);
     for (const Layout& layout : kLayout) {
         std::vector<std::string> mine;
         for (const std::string& c : layout.classes) {
@@ -145,32 +138,17 @@ void GatherConcurrently(Run& run, const std::string& modulePath,
         if (mine.empty()) continue;
         groups.emplace_back();
         Group& g = groups.back();
-        for (const std::string& c : mine) g.name += (g.name.empty() ? "" : " ") + c;
-        if (layout.sysPart == SysPart::ApplicationsOnly) g.name += " applications";
+        if (layout.name) g.name = layout.name;
+        for (const std::string& c : mine) {
+            if (!layout.name) g.name += (g.name.empty() ? "" : " ") + c;
+        }
         g.run.options = run.options;
         g.run.options.only = mine;
         g.run.consent = run.consent;
         g.run.sysPart = layout.sysPart;
         g.run.doc = {{"classes", Document::object()}};
         g.module = &modulePath;
-        g.startsReader = layout.startsReader;
-        g.past = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    }
-    // Each group's progress lines go on as they are; sys says when it is past its firmware
-    // lists, and the application walk waits for every group that may start the reader.
-    std::vector<HANDLE> readers;
-    for (Group& g : groups) {
-        if (g.startsReader && g.past) readers.push_back(g.past);
-    }
-    for (Group& g : groups) {
-        HANDLE past = g.past;
-        const SysPart part = g.run.sysPart;
-        g.progress = [&progress, past, part, readers](const std::string& line) {
-            if (part == SysPart::AllButApplications && past && line.rfind(kDevicesLine, 0) == 0) SetEvent(past);
-            if (part == SysPart::ApplicationsOnly && line.rfind(kApplicationsLine, 0) == 0 && !readers.empty())
-                WaitForMultipleObjects(static_cast<DWORD>(readers.size()), readers.data(), TRUE, INFINITE);
-            progress(line);
-        };
+        g.progress = &progress;
     }
 
     if (g_slot == TLS_OUT_OF_INDEXES) {
@@ -195,10 +173,6 @@ void GatherConcurrently(Run& run, const std::string& modulePath,
     if (!threads.empty())
         WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, INFINITE);
     for (HANDLE t : threads) CloseHandle(t);
-    for (Group& g : groups) {
-        if (g.past) CloseHandle(g.past);
-        g.past = nullptr;
-    }
 
     EnterCriticalSection(&g_lock);
     g_groups = nullptr;

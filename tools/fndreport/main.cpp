@@ -41,6 +41,7 @@
 #include "profile.h"
 #include "replay.h"
 #include "report.h"
+#include "say.h"
 #include "send.h"
 #include "writers.h"
 
@@ -147,14 +148,14 @@ bool WriteOutputs(Run& run) {
     if (!WriteAll(folder, {{"report.txt", text}, {"report.json", JsonReport(run.doc)},
                            {"report.html", HtmlReport(run.doc, g_baseline)}},
                   &error)) {
-        std::fprintf(stderr, "fndreport: %s; the earlier report there, if any, is unchanged\n", error.c_str());
+        Say("fndreport: %s; the earlier report there, if any, is unchanged\n", error.c_str());
         return false;
     }
     char where[MAX_PATH] = "";
     GetFullPathNameA(folder.empty() ? "." : folder.c_str(), MAX_PATH, where, nullptr);
     std::size_t length = std::strlen(where);
     if (length > 3 && where[length - 1] == '\\') where[length - 1] = '\0';
-    std::fprintf(stderr, "Report written to %s: report.txt, report.json, report.html\n", where);
+    Say("Report written to %s: report.txt, report.json, report.html\n", where);
     return true;
 }
 
@@ -177,7 +178,7 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
     // A gathering thread's crash: what the groups had gathered, and the member it was calling.
     TakeCrashedGroup(*g_report);
     g_report->crash = (g_report->current.empty() ? std::string("the report program") : g_report->current) + ": " + text;
-    std::fprintf(stderr, "fndreport: the process crashed in %s\n", g_report->crash.c_str());
+    Say("fndreport: the process crashed in %s\n", g_report->crash.c_str());
     WriteOutputs(*g_report);
     std::fflush(nullptr);
     TerminateProcess(GetCurrentProcess(), kExitCrash);
@@ -207,9 +208,9 @@ void FinishReplay(Document& doc, const ReplaySource& replay, bool quick, const s
     ReplayList list;
     const bool listed = ParseReplayList(text, &list);
     AddReplaySection(doc, replay, quick, listed ? &list : nullptr, why);
-    if (!listed) std::fprintf(stderr, "fndreport: --replay: %s\n", why.c_str());
+    if (!listed) Say("fndreport: --replay: %s\n", why.c_str());
     if (listed && !list.error.empty())
-        std::fprintf(stderr, "fndreport: --replay: the component could not replay the capture: %s\n", list.error.c_str());
+        Say("fndreport: --replay: the component could not replay the capture: %s\n", list.error.c_str());
 }
 
 // --compare: exit 2 when a file cannot be read or is not a report of this format.
@@ -218,13 +219,13 @@ int RunCompare(const Options& o) {
     for (int k = 0; k < 2; ++k) {
         std::string error;
         if (!LoadReport(o.compare[k], docs[k], &error)) {
-            std::fprintf(stderr, "fndreport: %s\n", error.c_str());
+            Say("fndreport: %s\n", error.c_str());
             return 2;
         }
     }
     std::string error;
     if (!CheckFolder(o.out, &error)) {
-        std::fprintf(stderr, "fndreport: %s\n", error.c_str());
+        Say("fndreport: %s\n", error.c_str());
         return 2;
     }
     const Comparison c = Compare(docs[0], docs[1]);
@@ -233,7 +234,7 @@ int RunCompare(const Options& o) {
     std::fflush(stdout);
     if (!WriteAll(o.out, {{"compare.txt", text}, {"compare.html", ComparisonHtml(c, o.compare[0], o.compare[1])}},
                   &error)) {
-        std::fprintf(stderr, "fndreport: %s\n", error.c_str());
+        Say("fndreport: %s\n", error.c_str());
         return 1;
     }
     return 0;
@@ -244,7 +245,7 @@ int Main(int argc, char** argv) {
     Run report;
     std::string error;
     if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), report.options, error)) {
-        std::fprintf(stderr, "fndreport: %s\n\n", error.c_str());
+        Say("fndreport: %s\n\n", error.c_str());
         Usage(stderr);
         return 2;
     }
@@ -257,13 +258,13 @@ int Main(int argc, char** argv) {
     Document baseline;
     if (!report.options.baseline.empty()) {
         if (!LoadReport(report.options.baseline, baseline, &error)) {
-            std::fprintf(stderr, "fndreport: --baseline: %s\n", error.c_str());
+            Say("fndreport: --baseline: %s\n", error.c_str());
             return 2;
         }
         g_baseline = &baseline;
     }
     if (!CheckFolder(report.options.out, &error)) {
-        std::fprintf(stderr, "fndreport: %s: the report cannot be written there\n", error.c_str());
+        Say("fndreport: %s: the report cannot be written there\n", error.c_str());
         return 2;
     }
     // --replay: the capture must replay before the component is asked for anything.
@@ -271,7 +272,7 @@ int Main(int argc, char** argv) {
     std::string replayList;
     if (!report.options.replay.empty()) {
         if (!OpenReplay(report.options.replay, &replay, &error)) {
-            std::fprintf(stderr, "fndreport: --replay: %s; nothing was gathered\n", error.c_str());
+            Say("fndreport: --replay: %s; nothing was gathered\n", error.c_str());
             return 2;
         }
         replayList = ReplayListFile();
@@ -286,11 +287,11 @@ int Main(int argc, char** argv) {
     // --capture: the component records from its first object and writes the file when it is
     // unloaded; the report is added to it then (capture.cpp).
     if (!report.options.capture.empty()) SetEnvironmentVariableA("FND_CAPTURE", report.options.capture.c_str());
-    auto progress = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    auto progress = [](const std::string& line) { Say("%s\n", line.c_str()); };
 
     HRESULT hr = CoInitialize(nullptr);
     if (FAILED(hr)) {
-        std::fprintf(stderr, "fndreport: CoInitialize failed (%s)\n", Hex(hr).c_str());
+        Say("fndreport: CoInitialize failed (%s)\n", Hex(hr).c_str());
         return 1;
     }
 
@@ -306,7 +307,7 @@ int Main(int argc, char** argv) {
     if (FAILED(hr)) {
         std::string name = HresultName(hr);
         const bool unknown = hr == CO_E_CLASSSTRING || hr == REGDB_E_CLASSNOTREG;
-        std::fprintf(stderr,
+        Say(
                      "fndreport: the Fennodyne component %s (Fennodyne.sys: %s%s%s).\n"
                      "Register it first with\n"
                      "    regsvr32 %sFennodyne.dll\n"

@@ -107,13 +107,37 @@ HRESULT ReadClass(ITypeLib* library, const std::string& cls, std::vector<MemberI
 
 }  // namespace
 
+// The type library is read once a process for each class: the concurrent report's groups ask for
+// the same classes (sys four times) at the same moment.
 HRESULT ClassMembers(const std::string& cls, std::vector<MemberInfo>& out) {
-    out.clear();
-    ITypeLib* library = nullptr;
-    HRESULT hr = LoadRegTypeLib(LIBID_FENNODYNELib, 1, 0, LOCALE_NEUTRAL, &library);
-    if (FAILED(hr) || !library) return FAILED(hr) ? hr : E_FAIL;
-    hr = ReadClass(library, cls, out);
-    library->Release();
+    struct Read {
+        HRESULT hr;
+        std::vector<MemberInfo> members;
+    };
+    static CRITICAL_SECTION lock;
+    static const bool ready = [] {
+        InitializeCriticalSection(&lock);
+        return true;
+    }();
+    static std::map<std::string, Read> read;
+    (void)ready;
+    EnterCriticalSection(&lock);
+    auto found = read.find(cls);
+    if (found == read.end()) {
+        Read r{E_FAIL, {}};
+        ITypeLib* library = nullptr;
+        r.hr = LoadRegTypeLib(LIBID_FENNODYNELib, 1, 0, LOCALE_NEUTRAL, &library);
+        if (SUCCEEDED(r.hr) && library) {
+            r.hr = ReadClass(library, cls, r.members);
+            library->Release();
+        } else if (SUCCEEDED(r.hr)) {
+            r.hr = E_FAIL;
+        }
+        found = read.emplace(cls, std::move(r)).first;
+    }
+    out = found->second.members;
+    const HRESULT hr = found->second.hr;
+    LeaveCriticalSection(&lock);
     return hr;
 }
 
