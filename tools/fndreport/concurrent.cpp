@@ -13,11 +13,11 @@
 namespace fndreport {
 namespace {
 
-// The groups, each on a thread of its own, the longest first: the application walk, the BIOS id
-// (the firmware reader's run for it goes beside the table's), the processor and memory (the
-// firmware reader's run for the table comes with the first of them that reads it), the rest of
-// sys, the device walk, the storage and display classes, sound and mail. The pieces of sys each
-// go through a sys object of their own; the rest of the class keeps their places.
+// The groups, each on a thread of its own, those that start the firmware reader first: the BIOS
+// id (its own run of the reader, beside the table's), then the application walk, the processor
+// and memory (the reader's run for the table comes with the first of them that reads it), the
+// rest of sys, the device walk, the storage and display classes, sound and mail. The pieces of
+// sys each go through a sys object of their own; the rest of the class keeps their places.
 //
 // The component never lists its own firmware reader among the running programs, so the
 // application walk needs to wait for nobody.
@@ -27,8 +27,8 @@ struct Layout {
     const char* name;  // for the profile
 };
 const Layout kLayout[] = {
-    {{"sys"}, SysPart::ApplicationsOnly, "sys applications"},
     {{"sys"}, SysPart::BiosIdOnly, "sys BIOSID"},
+    {{"sys"}, SysPart::ApplicationsOnly, "sys applications"},
     {{"cpu", "memory"}, SysPart::All, nullptr},
     {{"sys"}, SysPart::Rest, nullptr},
     {{"sys"}, SysPart::DevicesOnly, "sys devices"},
@@ -36,9 +36,7 @@ const Layout kLayout[] = {
     {{"sound", "email"}, SysPart::All, nullptr},
 };
 
-bool IsSysPiece(SysPart part) {
-    return part == SysPart::BiosIdOnly || part == SysPart::DevicesOnly || part == SysPart::ApplicationsOnly;
-}
+bool IsSysPiece(SysPart part) { return part != SysPart::All && part != SysPart::Rest; }
 
 struct Group {
     std::string name;  // for the profile: "disk CDDrive video", "sys applications"
@@ -98,37 +96,35 @@ bool SerialAsked() {
 
 }  // namespace
 
-void GatherConcurrently(Run& run, const std::string& modulePath,
-                        const std::function<void(const std::string&)>& progress) {
-    const std::vector<std::string> only = run.options.only;
+namespace {
+
+// The classes a concurrent gathering takes, or none where the report goes serially: a benchmark
+// is timed with nothing else running, so a report with benchmarks or network tests goes
+// serially; so does a capture or a replay (the component records one gathering, and serves a
+// replayed machine to one, on one thread), and a report of one class.
+std::vector<std::string> ConcurrentClasses(const Run& run) {
     std::vector<std::string> classes;
     for (const char* name : kClassNames) {
-        if (only.empty() || Has(only, name)) classes.push_back(name);
+        if (run.options.only.empty() || Has(run.options.only, name)) classes.push_back(name);
     }
-    // A benchmark is timed with nothing else running: a report with benchmarks or network tests
-    // goes serially. So does a capture or a replay: the component records one gathering, and
-    // serves a replayed machine to one, on one thread.
     const bool measures = !run.options.quick || run.options.upload || !run.options.ping.empty();
     const bool recorded = !run.options.capture.empty() || !run.options.replay.empty();
-    if (SerialAsked() || measures || recorded || classes.size() <= 1) return Gather(run, modulePath, progress);
+    if (SerialAsked() || measures || recorded || classes.size() <= 1) classes.clear();
+    return classes;
+}
 
-    // Consent first, here: without --yes the first class alone, which asks with its first
-    // gated member.
-    if (run.consent != Consent::InAdvance) {
-        run.options.only = {classes.front()};
-        Gather(run, modulePath, progress);
-        classes.erase(classes.begin());
-        run.options.only = classes;
-        // Agreed: every other class may go at once. Refused: nothing is gathered. Not asked (no
-        // gated member answered): the next class may still prompt, so the rest goes serially.
-        if (run.consent != Consent::Agreed) {
-            if (run.consent != Consent::Refused) Gather(run, modulePath, progress);
-            run.options.only = only;
-            return;
-        }
-    }
-
+// One gathering under way: its groups and their threads.
+struct Gathering {
     std::vector<Group> groups;
+    std::vector<HANDLE> threads;
+    std::vector<std::string> only;  // run.options.only before the gathering
+    std::string module;
+    std::function<void(const std::string&)> progress;  // what the groups' lines go through
+};
+
+// The groups of `classes`, started on their threads.
+void Launch(Gathering& gathering, Run& run, const std::vector<std::string>& classes) {
+    std::vector<Group>& groups = gathering.groups;
     groups.reserve(sizeof kLayout / sizeof kLayout[0]);
     for (const Layout& layout : kLayout) {
         std::vector<std::string> mine;
@@ -147,8 +143,8 @@ void GatherConcurrently(Run& run, const std::string& modulePath,
         g.run.consent = run.consent;
         g.run.sysPart = layout.sysPart;
         g.run.doc = {{"classes", Document::object()}};
-        g.module = &modulePath;
-        g.progress = &progress;
+        g.module = &gathering.module;
+        g.progress = &gathering.progress;
     }
 
     if (g_slot == TLS_OUT_OF_INDEXES) {
@@ -160,35 +156,137 @@ void GatherConcurrently(Run& run, const std::string& modulePath,
     LeaveCriticalSection(&g_lock);
 
     ProfilePhase("gathering concurrently");
-    std::vector<HANDLE> threads;
     for (Group& g : groups) {
         HANDLE t = CreateThread(nullptr, 0, Work, &g, 0, nullptr);
         if (t) {
-            threads.push_back(t);
+            gathering.threads.push_back(t);
         } else {
             Work(&g);  // no thread to be had: this one does it
             TlsSetValue(g_slot, nullptr);
         }
     }
+}
+
+void Wait(Gathering& gathering) {
+    std::vector<HANDLE>& threads = gathering.threads;
     if (!threads.empty())
         WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, INFINITE);
     for (HANDLE t : threads) CloseHandle(t);
+    threads.clear();
+}
 
+// Waits for the groups and merges what they gathered into run.doc.
+void Collect(Gathering& gathering, Run& run) {
+    Wait(gathering);
     EnterCriticalSection(&g_lock);
     g_groups = nullptr;
     // A refusal cannot come once consent is settled; should one come all the same, nothing
     // gathered stays, as in a serial run.
     bool refused = false;
-    for (const Group& g : groups) refused = refused || g.run.consent == Consent::Refused;
+    for (const Group& g : gathering.groups) refused = refused || g.run.consent == Consent::Refused;
     if (refused) {
         run.doc["classes"] = Document::object();
         run.consent = Consent::Refused;
     } else {
-        Merge(run, groups, nullptr);
+        Merge(run, gathering.groups, nullptr);
     }
     LeaveCriticalSection(&g_lock);
-    run.options.only = only;
+    run.options.only = gathering.only;
     run.current.clear();
+}
+
+// The gathering started before the component was made sure of, and the lines its groups say
+// until then: held back, so that a component that cannot be loaded is reported as before,
+// alone.
+struct Early {
+    Gathering gathering;
+    CRITICAL_SECTION lock;
+    bool holding = true;
+    bool dropped = false;
+    std::vector<std::string> held;
+    std::function<void(const std::string&)> progress;
+};
+Early* g_early = nullptr;
+
+}  // namespace
+
+void GatherConcurrently(Run& run, const std::string& modulePath,
+                        const std::function<void(const std::string&)>& progress) {
+    std::vector<std::string> classes = ConcurrentClasses(run);
+    if (classes.empty()) return Gather(run, modulePath, progress);
+    const std::vector<std::string> only = run.options.only;
+
+    // Consent first, here: without --yes the first class alone, which asks with its first
+    // gated member.
+    if (run.consent != Consent::InAdvance) {
+        run.options.only = {classes.front()};
+        Gather(run, modulePath, progress);
+        classes.erase(classes.begin());
+        run.options.only = classes;
+        // Agreed: every other class may go at once. Refused: nothing is gathered. Not asked (no
+        // gated member answered): the next class may still prompt, so the rest goes serially.
+        if (run.consent != Consent::Agreed) {
+            if (run.consent != Consent::Refused) Gather(run, modulePath, progress);
+            run.options.only = only;
+            return;
+        }
+    }
+
+    Gathering gathering;
+    gathering.only = only;
+    gathering.module = modulePath;
+    gathering.progress = progress;
+    Launch(gathering, run, classes);
+    Collect(gathering, run);
+}
+
+bool StartGatheringEarly(Run& run, const std::string& modulePath,
+                         const std::function<void(const std::string&)>& progress) {
+    if (g_early || run.consent != Consent::InAdvance) return false;
+    const std::vector<std::string> classes = ConcurrentClasses(run);
+    if (classes.empty()) return false;
+    Early* early = new Early;
+    InitializeCriticalSection(&early->lock);
+    early->progress = progress;
+    early->gathering.only = run.options.only;
+    early->gathering.module = modulePath;
+    early->gathering.progress = [early](const std::string& line) {
+        EnterCriticalSection(&early->lock);
+        if (early->holding) {
+            if (!early->dropped) early->held.push_back(line);
+        } else {
+            early->progress(line);
+        }
+        LeaveCriticalSection(&early->lock);
+    };
+    g_early = early;
+    Launch(early->gathering, run, classes);
+    return true;
+}
+
+void FinishEarlyGathering(Run& run, bool componentLoads) {
+    Early* early = g_early;
+    if (!early) return;
+    EnterCriticalSection(&early->lock);
+    if (componentLoads) {
+        for (const std::string& line : early->held) early->progress(line);
+    } else {
+        early->dropped = true;
+    }
+    early->held.clear();
+    early->holding = !componentLoads;
+    LeaveCriticalSection(&early->lock);
+    if (componentLoads) {
+        Collect(early->gathering, run);
+    } else {
+        Wait(early->gathering);
+        EnterCriticalSection(&g_lock);
+        g_groups = nullptr;
+        LeaveCriticalSection(&g_lock);
+    }
+    g_early = nullptr;
+    DeleteCriticalSection(&early->lock);
+    delete early;
 }
 
 bool TakeCrashedGroup(Run& run) {

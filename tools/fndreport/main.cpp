@@ -289,43 +289,18 @@ int Main(int argc, char** argv) {
     if (!report.options.capture.empty()) SetEnvironmentVariableA("FND_CAPTURE", report.options.capture.c_str());
     auto progress = [](const std::string& line) { Say("%s\n", line.c_str()); };
 
-    HRESULT hr = CoInitialize(nullptr);
-    if (FAILED(hr)) {
-        Say("fndreport: CoInitialize failed (%s)\n", Hex(hr).c_str());
-        return 1;
-    }
-
-    // Registered? The sys class stands for the component.
-    CLSID clsid;
-    hr = CLSIDFromProgID(L"Fennodyne.sys", &clsid);
-    std::string module;
-    if (SUCCEEDED(hr)) {
-        module = RegisteredModule(clsid);
-        AutoObject probe;
-        hr = probe.Create("Fennodyne.sys");
-    }
-    if (FAILED(hr)) {
-        std::string name = HresultName(hr);
-        const bool unknown = hr == CO_E_CLASSSTRING || hr == REGDB_E_CLASSNOTREG;
-        Say(
-                     "fndreport: the Fennodyne component %s (Fennodyne.sys: %s%s%s).\n"
-                     "Register it first with\n"
-                     "    regsvr32 %sFennodyne.dll\n"
-                     "(under Wine: wine regsvr32 <path>\\Fennodyne.dll; in the source tree, make report does it).\n",
-                     unknown ? "is not registered on this PC" : "is registered but cannot be loaded", name.c_str(),
-                     name.empty() ? "" : " ", Hex(hr).c_str(), ExeFolder().c_str());
-        CoUninitialize();
-        return 3;
-    }
-    StartDocument(report, kProgram, module);
-    if (!replay.file.empty()) {
-        report.doc["options"]["quick"] = quick;
-    }
-    if (g_baseline) report.doc["baseline"] = {{"file", report.options.baseline}, {"generated", Field(g_baseline, "generated")}};
-
+    // The document's head, once the component's file is known.
+    auto startDocument = [&](const std::string& module) {
+        StartDocument(report, kProgram, module);
+        if (!replay.file.empty()) report.doc["options"]["quick"] = quick;
+        if (g_baseline)
+            report.doc["baseline"] = {{"file", report.options.baseline}, {"generated", Field(g_baseline, "generated")}};
+    };
     // --yes: the same module the COM runtime loads, so the gate it opens is the one the objects pass.
     HMODULE library = nullptr;
-    if (report.options.yes) {
+    bool noteGate = false;  // the consent note is to be said once the component is known to load
+    auto openGate = [&](const std::string& module, bool sayNow) {
+        if (!report.options.yes) return;
         std::string path = module;
         if (!path.empty()) library = LoadLibraryA(path.c_str());
         if (!library) {
@@ -339,28 +314,97 @@ int Main(int argc, char** argv) {
         } else {
             report.consentNote = "--yes was given, but Enable3 could not be found in " + path + " (error " +
                                  std::to_string(GetLastError()) + "); the component's prompt asks.";
-            progress(report.consentNote);
+            if (sayNow) progress(report.consentNote);
+            noteGate = !sayNow;
         }
-    }
-
+    };
+    // The component's message boxes are answered from before the first member is called.
     BoxWatch watch;
     InitializeCriticalSection(&watch.lock);
-    watch.stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    watch.thread = CreateThread(nullptr, 0, WatchBoxes, &watch, 0, nullptr);
+    auto watchBoxes = [&] {
+        watch.stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        watch.thread = CreateThread(nullptr, 0, WatchBoxes, &watch, 0, nullptr);
+        g_report = &report;
+        g_watch = &watch;
+        SetUnhandledExceptionFilter(OnCrash);
+    };
+    auto stopWatching = [&] {
+        if (!watch.stop) return;
+        SetEvent(watch.stop);
+        if (watch.thread) {
+            WaitForSingleObject(watch.thread, INFINITE);
+            CloseHandle(watch.thread);
+        }
+        CloseHandle(watch.stop);
+        watch.stop = watch.thread = nullptr;
+        g_watch = nullptr;
+        g_report = nullptr;
+    };
 
-    g_report = &report;
-    g_watch = &watch;
-    SetUnhandledExceptionFilter(OnCrash);
-    GatherConcurrently(report, module, progress);
-
-    SetEvent(watch.stop);
-    if (watch.thread) {
-        WaitForSingleObject(watch.thread, INFINITE);
-        CloseHandle(watch.thread);
+    // A quick report with consent given in advance starts gathering at once, from the component
+    // file the registry names; COM on this thread and the check that the component loads go on
+    // beside it (a component that does not load is reported as it always was, and what was
+    // gathered is dropped).
+    std::string module;
+    bool early = false;
+    if (report.options.yes && report.options.quick && report.options.capture.empty() && replay.file.empty()) {
+        CLSID clsid;
+        if (SUCCEEDED(CLSIDFromProgID(L"Fennodyne.sys", &clsid))) module = RegisteredModule(clsid);
+        if (!module.empty()) {
+            startDocument(module);
+            openGate(module, false);
+            watchBoxes();
+            early = StartGatheringEarly(report, module, progress);
+        }
     }
-    CloseHandle(watch.stop);
-    g_watch = nullptr;
-    g_report = nullptr;
+    const double comStart = ProfileClock();
+
+    HRESULT hr = CoInitialize(nullptr);
+    if (FAILED(hr)) {
+        if (early) FinishEarlyGathering(report, false);
+        stopWatching();
+        Say("fndreport: CoInitialize failed (%s)\n", Hex(hr).c_str());
+        return 1;
+    }
+
+    // Registered? The sys class stands for the component.
+    CLSID clsid;
+    hr = CLSIDFromProgID(L"Fennodyne.sys", &clsid);
+    if (SUCCEEDED(hr)) {
+        module = RegisteredModule(clsid);
+        AutoObject probe;
+        hr = probe.Create("Fennodyne.sys");
+    }
+    if (FAILED(hr)) {
+        if (early) FinishEarlyGathering(report, false);
+        stopWatching();
+        std::string name = HresultName(hr);
+        const bool unknown = hr == CO_E_CLASSSTRING || hr == REGDB_E_CLASSNOTREG;
+        Say("fndreport: the Fennodyne component %s (Fennodyne.sys: %s%s%s).\n"
+            "Register it first with\n"
+            "    regsvr32 %sFennodyne.dll\n"
+            "(under Wine: wine regsvr32 <path>\\Fennodyne.dll; in the source tree, make report does it).\n",
+            unknown ? "is not registered on this PC" : "is registered but cannot be loaded", name.c_str(),
+            name.empty() ? "" : " ", Hex(hr).c_str(), ExeFolder().c_str());
+        CoUninitialize();
+        return 3;
+    }
+    if (noteGate) progress(report.consentNote);
+    if (early) {
+        ProfileGroup("this thread's COM and the component's check", ProfileClock() - comStart);
+    } else if (!watch.stop) {
+        startDocument(module);
+        openGate(module, true);
+        watchBoxes();
+    }
+
+    if (early) {
+        FinishEarlyGathering(report, true);
+    } else {
+        GatherConcurrently(report, module, progress);
+    }
+
+    stopWatching();
     report.notes = watch.seen;
     DeleteCriticalSection(&watch.lock);
     ProfilePhase("analysis");
