@@ -1,13 +1,9 @@
-// The firmware reader started by one object while another reads or lists: the BIOS id's reader
-// runs beside the table's, and the list of running programs never holds the component's own
-// reader, as it never does for a caller on one thread.
+// The firmware reader started by one object while another lists the running programs: the list
+// never holds the component's own reader, as it never does for a caller on one thread. (The
+// same with threads, and the BIOS id's reader running beside the table's: tests/threads.)
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "frame/helper_processes.h"
@@ -105,47 +101,6 @@ TEST_P(ReaderEnd, LeavesNoHelperNoted) {
 }
 INSTANTIATE_TEST_SUITE_P(Ends, ReaderEnd, ::testing::ValuesIn(kEnds),
                          [](const ::testing::TestParamInfo<EndCase>& i) { return std::string(i.param.name); });
-
-// Two objects on two threads: the BIOS id's reader starts while the table's still runs (each
-// run writes a file of its own), and both answer as they would one after the other.
-TEST(HelperProcesses, BiosIdReaderRunsWhileTheTableIsAcquired) {
-    ReaderMachine m;
-    std::mutex lock;
-    std::condition_variable changed;
-    bool tableReaderRunning = false, idReaderRunning = false, overlapped = false;
-    m.reader().whileRunning = [&](const std::string& word, std::uint32_t) {
-        std::unique_lock<std::mutex> hold(lock);
-        if (word == "RAW") {
-            tableReaderRunning = true;
-            changed.notify_all();
-            // Not a timing: the limit only ends a test whose second reader never starts.
-            overlapped = changed.wait_for(hold, std::chrono::seconds(10), [&] { return idReaderRunning; });
-        } else {
-            idReaderRunning = true;
-            changed.notify_all();
-        }
-    };
-    std::string vendor, id;
-    std::thread table([&] {
-        ProbeKit kit(m.machine);
-        vendor = SmbiosQuery(kit, "BIOS", 1, "Vendor");
-    });
-    {
-        std::unique_lock<std::mutex> hold(lock);
-        changed.wait(hold, [&] { return tableReaderRunning; });
-    }
-    std::thread biosId([&] {
-        ProbeKit kit(m.machine);
-        id = ReadBiosId(kit);
-    });
-    table.join();
-    biosId.join();
-    EXPECT_TRUE(overlapped) << "the BIOS id's reader waited for the table's to end";
-    EXPECT_EQ(vendor, "Vendor");
-    EXPECT_EQ(id, "1A2B3C BIOS ID");
-    EXPECT_EQ(SmbiosErrorText(m.kit), "");
-    EXPECT_EQ(m.reader().commandLines.size(), 2u);
-}
 
 }  // namespace
 }  // namespace fnd
