@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "format.h"
 #include "plan.h"
 #include "profile.h"
 
