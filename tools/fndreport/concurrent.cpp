@@ -12,27 +12,33 @@
 namespace fndreport {
 namespace {
 
-// The groups, each on a thread of its own, those that start the firmware reader first: the BIOS
-// id (its own run of the reader, beside the table's), then the application walk, the processor
-// and memory (the reader's run for the table comes with the first of them that reads it), the
-// rest of sys, the device walk, the storage and display classes, sound and mail. The pieces of
-// sys each go through a sys object of their own; the rest of the class keeps their places.
+// The groups, each on a thread of its own, those that start the firmware reader first: memory
+// (its first members wait for the firmware table, so its first read starts the reader for the
+// table), the BIOS id (its own run of the reader), the application walk, the processor, the rest
+// of sys, the device walk, the storage and display classes, sound and mail. The pieces of sys
+// each go through a sys object of their own; the rest of the class keeps their places.
+//
+// The memory inventory is taken once a process and keeps the firmware table's last error text
+// of that moment; the BIOS id's reader sets that text when it fails. In a serial report memory
+// comes first, so the BIOS id waits for the memory group: the inventory is the serial run's.
 //
 // The component never lists its own firmware reader among the running programs, so the
 // application walk needs to wait for nobody.
 struct Layout {
     std::vector<std::string> classes;
     SysPart sysPart;
-    const char* name;  // for the profile
+    const char* name;   // for the profile
+    const char* after;  // the group of this class (where there is one) ends before this one begins
 };
 const Layout kLayout[] = {
-    {{"sys"}, SysPart::BiosIdOnly, "sys BIOSID"},
-    {{"sys"}, SysPart::ApplicationsOnly, "sys applications"},
-    {{"cpu", "memory"}, SysPart::All, nullptr},
-    {{"sys"}, SysPart::Rest, nullptr},
-    {{"sys"}, SysPart::DevicesOnly, "sys devices"},
-    {{"disk", "CDDrive", "video"}, SysPart::All, nullptr},
-    {{"sound", "email"}, SysPart::All, nullptr},
+    {{"memory"}, SysPart::All, nullptr, nullptr},
+    {{"sys"}, SysPart::BiosIdOnly, "sys BIOSID", "memory"},
+    {{"sys"}, SysPart::ApplicationsOnly, "sys applications", nullptr},
+    {{"cpu"}, SysPart::All, nullptr, nullptr},
+    {{"sys"}, SysPart::Rest, nullptr, nullptr},
+    {{"sys"}, SysPart::DevicesOnly, "sys devices", nullptr},
+    {{"disk", "CDDrive", "video"}, SysPart::All, nullptr, nullptr},
+    {{"sound", "email"}, SysPart::All, nullptr, nullptr},
 };
 
 bool IsSysPiece(SysPart part) { return part != SysPart::All && part != SysPart::Rest; }
@@ -42,6 +48,8 @@ struct Group {
     Run run;
     const std::string* module = nullptr;
     const std::function<void(const std::string&)>* progress = nullptr;
+    HANDLE done = nullptr;     // set when the group has ended
+    HANDLE waitFor = nullptr;  // an earlier group's `done`, waited for before gathering
     volatile LONG finished = 0;
 };
 
@@ -60,10 +68,12 @@ DWORD WINAPI Work(void* context) {
     const double start = ProfileClock();
     // An apartment of this thread's own: the objects live here and are called here.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (g.waitFor) WaitForSingleObject(g.waitFor, INFINITE);
     Gather(g.run, *g.module, *g.progress);
     if (SUCCEEDED(com)) CoUninitialize();
     ProfileGroup(g.name, ProfileClock() - start);
     InterlockedExchange(&g.finished, 1);
+    if (g.done) SetEvent(g.done);
     return 0;
 }
 
@@ -144,6 +154,14 @@ void Launch(Gathering& gathering, Run& run, const std::vector<std::string>& clas
         g.run.doc = {{"classes", Document::object()}};
         g.module = &gathering.module;
         g.progress = &gathering.progress;
+        g.done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        if (layout.after) {
+            // Groups run in the layout's order where no thread is to be had: the one waited for
+            // comes earlier.
+            for (std::size_t i = 0; i + 1 < groups.size(); ++i) {
+                if (Has(groups[i].run.options.only, layout.after)) g.waitFor = groups[i].done;
+            }
+        }
     }
 
     if (g_slot == TLS_OUT_OF_INDEXES) {
@@ -172,6 +190,10 @@ void Wait(Gathering& gathering) {
         WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, INFINITE);
     for (HANDLE t : threads) CloseHandle(t);
     threads.clear();
+    for (Group& g : gathering.groups) {
+        if (g.done) CloseHandle(g.done);
+        g.done = g.waitFor = nullptr;
+    }
 }
 
 // Waits for the groups and merges what they gathered into run.doc.
