@@ -76,6 +76,9 @@ for area in "${areas[@]}"; do
       row "quick report (s)" "$q" "bare wine start" "$b"
       l=$(field "$log" '/^bare\+libraries +[0-9]/ { print $2 }')
       [ -n "$l" ] && row "quick report (s)" "$q" "bare start, its libs" "$l"
+      sq=$(field "$log" '/^server busy/ { print $5 }')
+      sb=$(field "$log" '/^server busy/ { print $8 }')
+      [ -n "$sq" ] && row "  Wine server busy (s)" "$sq" "its bare start" "$sb"
       # Where one quick report's time went, each phase beside the bare start.
       while IFS='|' read -r phase t; do
         row "  $phase (s)" "$t" "bare wine start" "$b"

@@ -3,14 +3,16 @@
 # timed from the shell, beside a bare `wine` start of a program that does nothing, with the
 # same warm wineserver; then where one more quick report's time goes (FNDREPORT_PROFILE=1:
 # process start, start-up, the concurrent gathering with each class group's own wall time,
-# writing), and one full report's steps, each beside the duration its progress line announced.
+# writing), how long the Wine server was busy during a quick report and during a bare start (the
+# report's processes and threads all wait on that one server: its busy time is the floor of the
+# gathering), and one full report's steps, each beside the duration its progress line announced.
 # Prints figures only; it passes or fails nothing.
-#   bench/report/run.sh [runs]      (default 3; the best run of each side is shown)
+#   bench/report/run.sh [runs]      (default 5; the best run of each side is shown)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 : "${FND_ROOT:=$(cd "$here/../.." && pwd)}"
 : "${FND_BUILD:=build}"
-runs=${1:-3}
+runs=${1:-5}
 bin="$FND_ROOT/$FND_BUILD/win32/bin"
 testbin="${FND_BENCH_TESTBIN:-$(dirname "$bin")/test-bin}"  # the benchmark clients
 for f in "$bin/Fennodyne.dll" "$bin/fndreport.exe" "$testbin/fndbare.exe"; do
@@ -67,6 +69,27 @@ echo "where the quick report's time goes (FNDREPORT_PROFILE=1), seconds"
 tr -d '\r' <"$out/profile.txt" | sed -n 's/^profile: \(.*\) \([0-9.]*\) s$/\1|\2/p' | while IFS='|' read -r phase t; do
   printf 'profile %-16s %8s\n' "$phase" "$t"
 done
+
+# The Wine server's own processor time (its schedstat, nanoseconds) over one run of each.
+server_pid() {
+  local p
+  for p in $(pgrep -x 'wineserver64|wineserver'); do
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && { echo "$p"; return; }
+  done
+}
+server_busy() {  # command...: seconds the server ran during it
+  local pid before after
+  pid=$(server_pid)
+  [ -n "$pid" ] && [ -r "/proc/$pid/schedstat" ] || { echo "-"; return; }
+  before=$(cut -d' ' -f1 "/proc/$pid/schedstat")
+  "$@" </dev/null >/dev/null 2>&1
+  after=$(cut -d' ' -f1 "/proc/$pid/schedstat")
+  awk -v a="$before" -v b="$after" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'
+}
+echo "the Wine server's busy time, seconds"
+printf 'server busy    quick report %s   bare start %s\n' \
+  "$(cd "$out" && server_busy wine "$bin/fndreport.exe" --yes --quick --out "$(fnd_winpath "$out")")" \
+  "$(server_busy wine "$testbin/fndbare.exe")"
 
 # Every benchmark step of a full report (no network test) beside what its progress line said.
 echo "full report: each step's time beside the duration its progress line announced, seconds"

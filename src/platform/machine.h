@@ -90,6 +90,11 @@ struct Machine {
     ShellLinks* shellLinks = nullptr;
     Environment* environment = nullptr;
 
+    // The areas may be called from several threads at once, as the system's own may. The
+    // simulated, recorded and replayed machines serve one thread at a time: the component then
+    // reads on the caller's thread only.
+    bool callsFromManyThreads = false;
+
     // Process-wide state of type T, created on first use and kept while the machine lives.
     // T must be default-constructible. Objects in several apartments may ask at once: the
     // table of states is locked, so each T is made once and stays where it is; what is inside a

@@ -52,6 +52,7 @@ void FakeLowMemory::PlaceTable(const std::vector<std::uint8_t>& table, std::uint
 
 bool FakeBiosReader::CreateProcessA(const char* applicationName, char* commandLine, std::uint32_t flags,
                                     platform::ProcessInformation* info) {
+    platform::CriticalSectionGuard guard(lock_);
     applicationNames.push_back(applicationName ? applicationName : "");
     commandLines.push_back(commandLine ? commandLine : "");
     creationFlags.push_back(flags);
@@ -67,13 +68,16 @@ bool FakeBiosReader::CreateProcessA(const char* applicationName, char* commandLi
     if (o.writesFile) files[Lower(output)] = o.output;
     if (o.readFails) failingReads_.insert(Lower(output));
     Process p;
+    p.word = word;
+    p.id = nextProcessId_;
+    nextProcessId_ += 4;
     p.waitResult = o.waitResult;
     p.exitCodeReadable = o.exitCodeReadable;
     p.exitCode = o.exitCode;
     p.running = o.waitResult == platform::kWaitTimeout;
     info->hProcess = next_++;
     info->hThread = next_++;
-    info->dwProcessId = 1000;
+    info->dwProcessId = p.id;
     info->dwThreadId = 1001;
     processes_[info->hProcess] = p;
     open_.insert(info->hProcess);
@@ -82,14 +86,25 @@ bool FakeBiosReader::CreateProcessA(const char* applicationName, char* commandLi
 }
 
 std::uint32_t FakeBiosReader::WaitForSingleObject(platform::Handle handle, std::uint32_t ms) {
-    waits.push_back(ms);
+    std::string word;
+    std::uint32_t id = 0;
+    {
+        platform::CriticalSectionGuard guard(lock_);
+        waits.push_back(ms);
+        auto it = processes_.find(handle);
+        if (it == processes_.end()) return platform::kWaitFailed;
+        word = it->second.word;
+        id = it->second.id;
+    }
+    if (whileRunning) whileRunning(word, id);
+    platform::CriticalSectionGuard guard(lock_);
     auto it = processes_.find(handle);
-    if (it == processes_.end()) return platform::kWaitFailed;
     if (it->second.waitResult == platform::kWaitFailed) return platform::kWaitFailed;
     return it->second.running ? platform::kWaitTimeout : platform::kWaitObject0;
 }
 
 bool FakeBiosReader::GetExitCodeProcess(platform::Handle process, std::uint32_t* exitCode) {
+    platform::CriticalSectionGuard guard(lock_);
     auto it = processes_.find(process);
     if (it == processes_.end() || !it->second.exitCodeReadable) return false;
     *exitCode = it->second.running ? platform::kStillActive : it->second.exitCode;
@@ -97,6 +112,7 @@ bool FakeBiosReader::GetExitCodeProcess(platform::Handle process, std::uint32_t*
 }
 
 bool FakeBiosReader::TerminateProcess(platform::Handle process, std::uint32_t exitCode) {
+    platform::CriticalSectionGuard guard(lock_);
     auto it = processes_.find(process);
     if (it == processes_.end()) return false;
     ++terminated;
@@ -105,12 +121,16 @@ bool FakeBiosReader::TerminateProcess(platform::Handle process, std::uint32_t ex
     return true;
 }
 
-bool FakeBiosReader::CloseHandle(platform::Handle handle) { return open_.erase(handle) != 0; }
+bool FakeBiosReader::CloseHandle(platform::Handle handle) {
+    platform::CriticalSectionGuard guard(lock_);
+    return open_.erase(handle) != 0;
+}
 
 std::uint32_t FakeBiosReader::GetStdHandleFileType(std::uint32_t) { return stdOutputType; }
 
 platform::Handle FakeBiosReader::CreateFileA(const char* name, std::uint32_t access, std::uint32_t,
                                              std::uint32_t disposition, long* error) {
+    platform::CriticalSectionGuard guard(lock_);
     const std::string key = Lower(name ? name : "");
     const bool exists = files.count(key) != 0;
     if (disposition == platform::kOpenExisting && !exists) {
@@ -132,6 +152,7 @@ platform::Handle FakeBiosReader::CreateFileA(const char* name, std::uint32_t acc
 }
 
 bool FakeBiosReader::ReadFile(platform::Handle file, void* buffer, std::uint32_t size, std::uint32_t* read) {
+    platform::CriticalSectionGuard guard(lock_);
     auto it = filesOpen_.find(file);
     *read = 0;
     if (it == filesOpen_.end() || it->second.readFails) return false;
@@ -144,17 +165,20 @@ bool FakeBiosReader::ReadFile(platform::Handle file, void* buffer, std::uint32_t
 }
 
 bool FakeBiosReader::CloseFile(platform::Handle file) {
+    platform::CriticalSectionGuard guard(lock_);
     filesOpen_.erase(file);
     return open_.erase(file) != 0;
 }
 
 bool FakeBiosReader::DeleteFileA(const char* name) {
+    platform::CriticalSectionGuard guard(lock_);
     const std::string key = Lower(name ? name : "");
     deleted.push_back(key);
     return files.erase(key) != 0;
 }
 
 bool FakeBiosReader::RtlGenRandom(void* buffer, std::uint32_t size) {
+    platform::CriticalSectionGuard guard(lock_);
     if (!randomAvailable) return false;
     auto* out = static_cast<std::uint8_t*>(buffer);
     for (std::uint32_t i = 0; i < size; ++i) {

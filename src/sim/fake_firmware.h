@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/computer_name.h"
+#include "platform/critical_section.h"
 #include "platform/low_memory.h"
 #include "platform/processes.h"
 #include "platform/profile.h"
@@ -83,6 +85,9 @@ public:
     bool RtlGenRandom(void* buffer, std::uint32_t size) override;
 
     std::map<std::string, ReaderOutcome> outcomes;  // by command word; a missing word fails to start
+    // Called while a started reader runs (from the caller's wait, before it returns), with the
+    // command word and the process id: what another thread may do meanwhile.
+    std::function<void(const std::string& word, std::uint32_t processId)> whileRunning;
     std::uint32_t stdOutputType = platform::kFileTypeUnknown;
     bool randomAvailable = true;
 
@@ -98,6 +103,8 @@ public:
 
 private:
     struct Process {
+        std::string word;
+        std::uint32_t id = 0;
         std::uint32_t waitResult = 0;
         bool exitCodeReadable = true;
         std::uint32_t exitCode = 0;
@@ -108,7 +115,10 @@ private:
         bool readFails = false;
         std::size_t position = 0;
     };
+    // Calls from several threads take turns (the hook runs outside it).
+    platform::CriticalSection lock_;
     std::uint32_t next_ = 0x100;
+    std::uint32_t nextProcessId_ = 1000;
     std::map<platform::Handle, Process> processes_;
     std::map<platform::Handle, OpenFile> filesOpen_;
     std::set<platform::Handle> open_;

@@ -1,9 +1,11 @@
 // SMBIOS table acquisition, the structure index and the queries over it.
 #include "smbios/smbios.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
+#include "frame/helper_processes.h"
 #include "frame/probe_kit.h"
 #include "platform/critical_section.h"
 #include "platform/low_memory.h"
@@ -29,23 +31,28 @@ constexpr std::uint32_t kRomAreaStart = 0xF0000;
 constexpr std::uint32_t kLowMemoryEnd = 0x100000;
 constexpr std::uint32_t kPageSize = 0x1000;
 
-// Objects in several apartments share it: the lock is held while the table is acquired (later
-// callers wait for that one acquisition), and while the formatting buffers and the error text
-// are filled and copied out. The table and its index never change once acquired.
+// Objects in several apartments share it: `lock` is held while the table is acquired (later
+// callers wait for that one acquisition) and while the formatting buffers are filled and copied
+// out; `textLock` while the error text or the BIOS id buffer is written or copied out. A reader
+// run holds neither while the program runs (each run has an output file of its own), so the BIOS
+// id can be read while the table is being acquired. The table and its index never change once
+// acquired.
 struct SmbiosState {
     platform::CriticalSection lock;
     bool tried = false;
     bool acquired = false;
     std::uint32_t entryPoint = 0;
     SmbiosTable table;
-    std::string errorText;
     smbios::StringTable strings;
+    platform::CriticalSection textLock;
+    std::string errorText;
     std::string biosId;
 };
 
 SmbiosState& State(ProbeKit& kit) { return kit.machine().Shared<SmbiosState>(); }
 
 void SetError(SmbiosState& state, const char* text) {
+    platform::CriticalSectionGuard guard(state.textLock);
     state.errorText.assign(text, strnlen(text, kErrorTextMax));
 }
 
@@ -118,8 +125,8 @@ std::string UnpredictableName(platform::Machine& m) {
     if (!m.tempFiles->RtlGenRandom(random, sizeof random)) {
         // No random source: fall back on the clock, which still differs between processes.
         std::uint32_t tick = m.timing ? m.timing->GetTickCount() : 0;
-        static std::uint32_t counter = 0;
-        tick ^= ++counter * 0x9E3779B9u;
+        static std::atomic<std::uint32_t> counter{0};
+        tick ^= (counter.fetch_add(1) + 1) * 0x9E3779B9u;
         for (int i = 0; i < 8; ++i) random[i] = static_cast<std::uint8_t>(tick >> ((i % 4) * 8)) ^ static_cast<std::uint8_t>(i * 37);
     }
     char text[32];
@@ -308,7 +315,7 @@ std::string SmbiosQuery(ProbeKit& kit, const char* structure, int instance, cons
 
 std::string SmbiosErrorText(ProbeKit& kit) {
     SmbiosState& state = State(kit);
-    platform::CriticalSectionGuard guard(state.lock);
+    platform::CriticalSectionGuard guard(state.textLock);
     return state.errorText;
 }
 
@@ -325,25 +332,24 @@ bool ParseBiosIdArea(const std::uint8_t* area, std::size_t size, std::string* te
 
 std::string ReadBiosId(ProbeKit& kit) {
     SmbiosState& state = State(kit);
-    platform::CriticalSectionGuard guard(state.lock);
     platform::Machine& m = kit.machine();
-    state.biosId.clear();
+    std::string id;
     if (IsWindows9x(m)) {
         std::uint8_t area[64];
-        if (!m.lowMemory || !m.lowMemory->ReadLowMemory(kBiosIdAddress, area, sizeof area)) return {};
-        ParseBiosIdArea(area, sizeof area, &state.biosId);
-        return state.biosId;
+        if (m.lowMemory && m.lowMemory->ReadLowMemory(kBiosIdAddress, area, sizeof area))
+            ParseBiosIdArea(area, sizeof area, &id);
+    } else {
+        char buffer[kBiosIdCapacity + 1] = {};
+        if (RunBiosReader(kit, "BIOSID", buffer, kBiosIdCapacity) != 0) id = buffer;
     }
-    char buffer[kBiosIdCapacity + 1] = {};
-    if (RunBiosReader(kit, "BIOSID", buffer, kBiosIdCapacity) == 0) return {};
-    state.biosId = buffer;
-    return state.biosId;
+    platform::CriticalSectionGuard guard(state.textLock);
+    state.biosId = id;
+    return id;
 }
 
 std::uint32_t RunBiosReader(ProbeKit& kit, const char* command, char* buffer, std::uint32_t capacity) {
     platform::Machine& m = kit.machine();
     SmbiosState& state = State(kit);
-    platform::CriticalSectionGuard guard(state.lock);
     if (!m.paths || !m.processes || !m.tempFiles) {
         SetError(state, "!CreateProcess failed");
         return 0;
@@ -373,13 +379,22 @@ std::uint32_t RunBiosReader(ProbeKit& kit, const char* command, char* buffer, st
             ? 0
             : platform::kCreateNoWindow;
     platform::ProcessInformation process;
-    if (!m.processes->CreateProcessA(application.c_str(), commandLine, flags, &process)) {
-        SetError(state, "!CreateProcess failed");
-        return 0;
+    {
+        // Started and noted as one step: a list of the running programs taken meanwhile has
+        // either no reader in it or knows it for the component's own.
+        platform::CriticalSectionGuard helpers(HelperProcessesLock(m));
+        if (!m.processes->CreateProcessA(application.c_str(), commandLine, flags, &process)) {
+            SetError(state, "!CreateProcess failed");
+            return 0;
+        }
+        RunningHelpers(m).running.insert(process.dwProcessId);
     }
     auto closeProcess = [&] {
         m.processes->CloseHandle(process.hProcess);
         m.processes->CloseHandle(process.hThread);
+        // The reader has ended (or was ended): its id is no longer the component's.
+        platform::CriticalSectionGuard helpers(HelperProcessesLock(m));
+        RunningHelpers(m).running.erase(process.dwProcessId);
     };
     const std::uint32_t wait = m.processes->WaitForSingleObject(process.hProcess, kBiosReaderTimeoutMs);
     if (wait == platform::kWaitFailed) {

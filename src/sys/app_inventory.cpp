@@ -2,12 +2,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 
+#include "frame/helper_processes.h"
 #include "frame/registry.h"
 #include "platform/environment.h"
 #include "platform/file_version.h"
 #include "platform/libraries.h"
 #include "platform/process_list.h"
+#include "platform/process_threads.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/shell_links.h"
@@ -146,17 +149,25 @@ void AddProcessesNt(platform::Machine& machine) {
             std::vector<std::uint32_t> ids;
             std::uint32_t bytes = kFirstProcessBuffer, returned = 0;
             bool listed = false;
-            for (;;) {
-                ids.assign(bytes / sizeof(std::uint32_t), 0);
-                if (!processes->EnumProcesses(enumProcesses, ids.data(), bytes, &returned)) break;
-                if (returned != bytes) {
-                    listed = true;
-                    break;
+            // The component's own firmware reader, started by another object meanwhile, is no
+            // program of this PC's: the ids are taken while no reader can start unnoted.
+            std::set<std::uint32_t> helpers;
+            {
+                platform::CriticalSectionGuard helperGuard(HelperProcessesLock(machine));
+                helpers = RunningHelpers(machine).running;
+                for (;;) {
+                    ids.assign(bytes / sizeof(std::uint32_t), 0);
+                    if (!processes->EnumProcesses(enumProcesses, ids.data(), bytes, &returned)) break;
+                    if (returned != bytes) {
+                        listed = true;
+                        break;
+                    }
+                    bytes *= 2;
                 }
-                bytes *= 2;
             }
             const std::size_t count = listed ? returned / sizeof(std::uint32_t) : 0;
             for (std::size_t i = 0; i < count && i < ids.size(); ++i) {
+                if (helpers.count(ids[i]) != 0) continue;
                 char name[kTextSize] = {};
                 const platform::Handle process =
                     processes->OpenProcess(platform::kProcessQueryInformation | platform::kProcessVmRead, ids[i]);
@@ -239,22 +250,44 @@ void AddWinIniLine(platform::Machine& machine, const char* entry) {
     }
 }
 
-// Each subkey of `root`\`subkey` in index order, with the default value of its `below` key.
+// Each subkey of `root`\`subkey` in index order, with the default value of its `below` key:
+// the texts found, in that order. Registry reads only.
+struct DefaultValues {
+    platform::Machine* machine;
+    platform::Handle root;
+    const char* subkey;
+    const char* below;
+    std::vector<std::string> found;
+
+    void Read() {
+        RegKey parent(*machine);
+        if (!parent.Open(root, subkey)) return;
+        for (std::uint32_t index = 0;; ++index) {
+            char name[kTextSize] = {};
+            std::uint32_t chars = sizeof name;
+            if (machine->registry->RegEnumKeyExA(parent.handle(), index, name, &chars) != platform::kErrorSuccess) break;
+            name[sizeof name - 1] = '\0';
+            const std::string child = std::string(name) + below;
+            RegKey key(*machine);
+            if (!key.Open(parent.handle(), child.c_str())) continue;
+            char command[kTextSize] = {};
+            if (key.GetString(nullptr, command, sizeof command, nullptr)) found.push_back(command);
+        }
+    }
+    static std::uint32_t Routine(void* self) {
+        static_cast<DefaultValues*>(self)->Read();
+        return 0;
+    }
+    void Add(std::uint16_t flag) {
+        for (const std::string& command : found) AddApp(*machine, command.c_str(), flag);
+    }
+};
+
 void AddDefaultValues(platform::Machine& machine, platform::Handle root, const char* subkey, const char* below,
                       std::uint16_t flag) {
-    RegKey parent(machine);
-    if (!parent.Open(root, subkey)) return;
-    for (std::uint32_t index = 0;; ++index) {
-        char name[kTextSize] = {};
-        std::uint32_t chars = sizeof name;
-        if (machine.registry->RegEnumKeyExA(parent.handle(), index, name, &chars) != platform::kErrorSuccess) break;
-        name[sizeof name - 1] = '\0';
-        const std::string child = std::string(name) + below;
-        RegKey key(machine);
-        if (!key.Open(parent.handle(), child.c_str())) continue;
-        char command[kTextSize] = {};
-        if (key.GetString(nullptr, command, sizeof command, nullptr)) AddApp(machine, command, flag);
-    }
+    DefaultValues values{&machine, root, subkey, below, {}};
+    values.Read();
+    values.Add(flag);
 }
 
 void ScanFolder(platform::Machine& machine, const std::string& folder, std::uint16_t flag, bool subfolders,
@@ -355,6 +388,28 @@ void ScanApps(ProbeKit& kit, std::int32_t runningAppsOnly) {
     apps = AppInventory{};
     apps.detail = detail;
 
+    // The file types' open commands are the longest walk of a whole scan: where the machine
+    // takes calls from several threads, a worker reads them while the running programs, the Run
+    // keys and the Startup folder are listed, and they are added in their place all the same.
+    const bool whole = runningAppsOnly < 1 || runningAppsOnly > 3;
+    DefaultValues classes{&machine, platform::kHkeyClassesRoot, nullptr, kOpenCommand, {}};
+    platform::ProcessThreads* threads = machine.processThreads;
+    const platform::Handle worker = whole && machine.callsFromManyThreads && threads
+                                        ? threads->CreateThread(DefaultValues::Routine, &classes)
+                                        : 0;
+    // Every way out waits for the worker: it reads into `classes`.
+    struct Join {
+        platform::ProcessThreads* threads;
+        platform::Handle worker;
+        ~Join() { Wait(); }
+        void Wait() {
+            if (!worker) return;
+            threads->WaitForSingleObject(worker, platform::kInfinite);
+            threads->CloseHandle(worker);
+            worker = 0;
+        }
+    } join{threads, worker};
+
     if (kit.DetectOs())
         AddProcessesNt(machine);
     else
@@ -370,7 +425,12 @@ void ScanApps(ProbeKit& kit, std::int32_t runningAppsOnly) {
     if (!startup.empty()) ScanFolderForApps(machine, startup, kAppStartup, false);
     if (runningAppsOnly == 3) return;
 
-    AddDefaultValues(machine, platform::kHkeyClassesRoot, nullptr, kOpenCommand, kAppClasses);
+    if (worker) {
+        join.Wait();
+    } else {
+        classes.Read();
+    }
+    classes.Add(kAppClasses);
     AddDefaultValues(machine, platform::kHkeyLocalMachine, kAppPaths, "", kAppAppPaths);
 
     RegKey shellFolders(machine);

@@ -1,7 +1,7 @@
 // The memory inventory's visitor over arbitrary table bytes: every structure of the index taken
 // in, the summary built, the store within its bounds. A dump with an entry point at its start
 // (the real dumps used as seeds) is read from its table at offset 0x20.
-// fuzz-sources: src/smbios/*.cpp src/memory/inventory.cpp src/memory/memory_details.cpp src/sim/fake_critical_section.cpp
+// fuzz-sources: src/smbios/*.cpp src/frame/helper_processes.cpp src/memory/inventory.cpp src/memory/memory_details.cpp src/sim/fake_critical_section.cpp
 // fuzz-seeds: tests/data/smbios
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Index building and every catalogue query on arbitrary table bytes. A dump with an entry
 // point at its start (the real dumps used as seeds) is read from its table at offset 0x20.
-// fuzz-sources: src/smbios/*.cpp src/sim/fake_critical_section.cpp
+// fuzz-sources: src/smbios/*.cpp src/frame/helper_processes.cpp src/sim/fake_critical_section.cpp
 // fuzz-seeds: tests/data/smbios
 #include <cstddef>
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -240,6 +241,94 @@ TEST(RescanTogether, ReadersSeeAWholeListAndAWholeSelection) {
     });
     EXPECT_TRUE(seen.wrong.empty()) << seen.wrong.size() << " wrong answers, first: " << seen.wrong.front();
     EXPECT_EQ(w.machine.fakeStorage.OpenHandles(), 0);
+}
+
+
+// Two objects on two threads, one reading the firmware table while the other reads the BIOS id:
+// the id's reader starts while the table's still runs (each run writes a file of its own), and
+// both answer as they would one after the other.
+TEST(ReaderRunsTogether, TheBiosIdIsReadWhileTheTableIsBeingRead) {
+    FirmwareWorld w;
+    w.machine.fakeBiosReader.outcomes["BIOSID"].output = "1A2B3C BIOS ID";
+    std::mutex lock;
+    std::condition_variable changed;
+    bool tableReaderRunning = false, idReaderRunning = false, overlapped = false;
+    w.machine.fakeBiosReader.whileRunning = [&](const std::string& word, std::uint32_t) {
+        std::unique_lock<std::mutex> hold(lock);
+        if (word == "RAW") {
+            tableReaderRunning = true;
+            changed.notify_all();
+            // Not a timing: the limit only ends a test whose second reader never starts.
+            overlapped = changed.wait_for(hold, std::chrono::seconds(10), [&] { return idReaderRunning; });
+        } else {
+            idReaderRunning = true;
+            changed.notify_all();
+        }
+    };
+    std::string maker, id;
+    std::thread table([&] {
+        ProbeKit kit(w.machine);
+        maker = SmbiosQuery(kit, "System", 1, "Manufacturer");
+    });
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return tableReaderRunning; });
+    }
+    std::thread biosId([&] {
+        ProbeKit kit(w.machine);
+        id = ReadBiosId(kit);
+    });
+    table.join();
+    biosId.join();
+    EXPECT_TRUE(overlapped) << "the BIOS id's reader waited for the table's to end";
+    EXPECT_EQ(maker, "Maker");
+    EXPECT_EQ(id, "1A2B3C BIOS ID");
+    ProbeKit kit(w.machine);
+    EXPECT_EQ(SmbiosErrorText(kit), "");
+}
+
+// One object lists the running programs while another's firmware reader runs: the reader is in
+// the system's list then, and not in the component's.
+TEST(ReaderRunsTogether, TheRunningReaderIsNoRunningProgram) {
+    FirmwareWorld w;
+    const char* explorer = "C:\\WINDOWS\\explorer.exe";
+    const char* reader = "C:\\WINDOWS\\SYSTEM32\\fndbios.exe";
+    w.machine.fakeStorage.AddVolume('C', 1u << 30, 4u << 30);
+    w.machine.fakeStorage.AddFile(explorer, 4096);
+    w.machine.fakeStorage.AddFile(reader, 4096);
+    w.machine.fakeLibraries.AddModule("PSAPI.DLL", fake::PsapiExports());
+    w.machine.fakeLibraries.AddModule("VDMDBG.DLL", fake::VdmdbgExports());
+    w.machine.fakeProcessList.processes = {{8, explorer}};
+    std::mutex lock;
+    std::condition_variable changed;
+    bool readerListed = false, scanned = false;
+    w.machine.fakeBiosReader.whileRunning = [&](const std::string&, std::uint32_t id) {
+        std::unique_lock<std::mutex> hold(lock);
+        w.machine.fakeProcessList.processes.push_back({id, reader});
+        readerListed = true;
+        changed.notify_all();
+        changed.wait_for(hold, std::chrono::seconds(10), [&] { return scanned; });
+        w.machine.fakeProcessList.processes.pop_back();
+    };
+    std::thread table([&] {
+        ProbeKit kit(w.machine);
+        SmbiosQuery(kit, "BIOS", 1, "Vendor");
+    });
+    std::vector<std::string> running;
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return readerListed; });
+    }
+    {
+        ProbeKit kit(w.machine);
+        ScanApps(kit, 1);
+        for (const AppEntry& e : Apps(w.machine).entries) running.push_back(e.path);
+        std::lock_guard<std::mutex> hold(lock);
+        scanned = true;
+        changed.notify_all();
+    }
+    table.join();
+    EXPECT_EQ(running, std::vector<std::string>{explorer});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "profile.h"
 #include "report.h"
+#include "say.h"
 #include "typelib.h"
 
 namespace fndreport {
@@ -165,7 +166,7 @@ Answer AutoObject::Invoke(const std::string& name, WORD flags, const std::string
     // brought the process down.
     static const bool trace = GetEnvironmentVariableA("FNDREPORT_TRACE", nullptr, 0) > 0;
     if (trace) {
-        std::fprintf(stderr, "call %s (flags %u, %u arguments)\n", name.c_str(), flags, static_cast<unsigned>(args.size()));
+        Say("call %s (flags %u, %u arguments)\n", name.c_str(), flags, static_cast<unsigned>(args.size()));
     }
     DISPID id = DISPID_UNKNOWN;
     HRESULT hr = Id(name, &id);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "capture/archive.h"
+#include "say.h"
 
 namespace fndreport {
 
@@ -11,16 +12,16 @@ bool AddToCapture(const std::string& path, const std::string& reportJson) {
     fnd::capture::Capture capture;
     std::string error;
     if (!fnd::capture::ReadCaptureFile(path, &capture, &error)) {
-        std::fprintf(stderr, "fndreport: the component wrote no capture: %s\n", error.c_str());
+        Say("fndreport: the component wrote no capture: %s\n", error.c_str());
         return false;
     }
     capture.info.emplace_back("report-by", "fndreport");
     capture.Add("report.json", "report", reportJson);
     if (!fnd::capture::WriteCaptureFile(path, capture, &error)) {
-        std::fprintf(stderr, "fndreport: %s\n", error.c_str());
+        Say("fndreport: %s\n", error.c_str());
         return false;
     }
-    std::fprintf(stderr, "Capture written to %s\n", path.c_str());
+    Say("Capture written to %s\n", path.c_str());
     return true;
 }
 

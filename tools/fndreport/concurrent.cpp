@@ -6,43 +6,50 @@
 #include <algorithm>
 #include <vector>
 
-#include "format.h"
 #include "plan.h"
 #include "profile.h"
 
 namespace fndreport {
 namespace {
 
-// The groups, each on a thread of its own: the processor and memory (the firmware reader's
-// first start comes with the first of them that reads the firmware table), the storage and
-// display classes, sound and mail, sys without its application walk (the reader's second
-// start, the firmware lists, the device walk), and that walk.
+// The groups, each on a thread of its own, those that start the firmware reader first: memory
+// (its first members wait for the firmware table, so its first read starts the reader for the
+// table), the BIOS id (its own run of the reader), the application walk, the processor, the rest
+// of sys, the device walk, the storage and display classes, sound and mail. The pieces of sys
+// each go through a sys object of their own; the rest of the class keeps their places.
 //
-// The application walk lists the running processes: it waits until no group can start the
-// firmware reader any more (the groups that may have finished, sys past its firmware lists),
-// so that the reader is never among them, as in a serial run.
+// The memory inventory is taken once a process and keeps the firmware table's last error text
+// of that moment; the BIOS id's reader sets that text when it fails. In a serial report memory
+// comes first, so the BIOS id waits for the memory group: the inventory is the serial run's.
+//
+// The component never lists its own firmware reader among the running programs, so the
+// application walk needs to wait for nobody.
 struct Layout {
     std::vector<std::string> classes;
     SysPart sysPart;
-    bool startsReader;  // may start the firmware reader
+    const char* name;   // for the profile
+    const char* after;  // the group of this class (where there is one) ends before this one begins
 };
 const Layout kLayout[] = {
-    {{"cpu", "memory"}, SysPart::All, true},
-    {{"disk", "CDDrive", "video"}, SysPart::All, false},
-    {{"sound", "email"}, SysPart::All, false},
-    {{"sys"}, SysPart::AllButApplications, true},
-    {{"sys"}, SysPart::ApplicationsOnly, false},
+    {{"memory"}, SysPart::All, nullptr, nullptr},
+    {{"sys"}, SysPart::BiosIdOnly, "sys BIOSID", "memory"},
+    {{"sys"}, SysPart::ApplicationsOnly, "sys applications", nullptr},
+    {{"cpu"}, SysPart::All, nullptr, nullptr},
+    {{"sys"}, SysPart::Rest, nullptr, nullptr},
+    {{"sys"}, SysPart::DevicesOnly, "sys devices", nullptr},
+    {{"disk", "CDDrive", "video"}, SysPart::All, nullptr, nullptr},
+    {{"sound", "email"}, SysPart::All, nullptr, nullptr},
 };
-constexpr const char* kDevicesLine = "Walking the Plug and Play devices";
-constexpr const char* kApplicationsLine = "Scanning the applications";
+
+bool IsSysPiece(SysPart part) { return part != SysPart::All && part != SysPart::Rest; }
 
 struct Group {
     std::string name;  // for the profile: "disk CDDrive video", "sys applications"
     Run run;
-    bool startsReader = false;
     const std::string* module = nullptr;
-    std::function<void(const std::string&)> progress;
-    HANDLE past = nullptr;  // set when the group cannot start the firmware reader any more
+    const std::function<void(const std::string&)>* progress = nullptr;
+    HANDLE done = nullptr;     // set when the group has ended
+    HANDLE waitFor = nullptr;  // an earlier group's `done`, waited for before gathering
     volatile LONG finished = 0;
 };
 
@@ -61,40 +68,32 @@ DWORD WINAPI Work(void* context) {
     const double start = ProfileClock();
     // An apartment of this thread's own: the objects live here and are called here.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    Gather(g.run, *g.module, g.progress);
+    if (g.waitFor) WaitForSingleObject(g.waitFor, INFINITE);
+    Gather(g.run, *g.module, *g.progress);
     if (SUCCEEDED(com)) CoUninitialize();
-    if (g.past) SetEvent(g.past);
     ProfileGroup(g.name, ProfileClock() - start);
     InterlockedExchange(&g.finished, 1);
+    if (g.done) SetEvent(g.done);
     return 0;
 }
 
-// The groups' classes into run.doc in the classes' order; `crashed` counts as finished.
+// The groups' classes into run.doc in the classes' order, the pieces of sys into their places;
+// `crashed` counts as finished.
 void Merge(Run& run, std::vector<Group>& groups, const Group* crashed) {
     auto usable = [&](const Group& g) { return &g == crashed || g.finished != 0; };
     Document& classes = run.doc["classes"];
     for (const char* name : kClassNames) {
         for (Group& g : groups) {
-            if (!usable(g) || g.run.sysPart == SysPart::ApplicationsOnly) continue;
+            if (!usable(g) || IsSysPiece(g.run.sysPart)) continue;
             Document& theirs = g.run.doc["classes"];
             if (theirs.contains(name)) classes[name] = theirs[name];
         }
     }
-    // The application walk, last in the sys class's lists as in a serial run.
+    if (!classes.contains("sys")) return;
     for (Group& g : groups) {
-        if (!usable(g) || g.run.sysPart != SysPart::ApplicationsOnly || !classes.contains("sys")) continue;
-        Document& mine = classes["sys"];
-        if (!mine.value("created", false)) continue;
-        const Document& theirs = g.run.doc["classes"].contains("sys") ? g.run.doc["classes"]["sys"] : Document();
-        if (theirs.is_object() && theirs.contains("lists") && theirs["lists"].contains("applications")) {
-            mine["lists"]["applications"] = theirs["lists"]["applications"];
-        } else {
-            mine["notes"].push_back("The application walk's own sys object answered nothing (" +
-                                    (theirs.is_object() && theirs.contains("create")
-                                         ? FailureText(theirs["create"])
-                                         : std::string("not created")) +
-                                    "): the list of applications is missing.");
-        }
+        if (!IsSysPiece(g.run.sysPart)) continue;
+        const Document* theirs = usable(g) ? Find(Find(&g.run.doc, "classes"), "sys") : nullptr;
+        MergeSysPiece(classes["sys"], g.run.sysPart, theirs);
     }
 }
 
@@ -106,19 +105,137 @@ bool SerialAsked() {
 
 }  // namespace
 
-void GatherConcurrently(Run& run, const std::string& modulePath,
-                        const std::function<void(const std::string&)>& progress) {
-    const std::vector<std::string> only = run.options.only;
+namespace {
+
+// The classes a concurrent gathering takes, or none where the report goes serially: a benchmark
+// is timed with nothing else running, so a report with benchmarks or network tests goes
+// serially; so does a capture or a replay (the component records one gathering, and serves a
+// replayed machine to one, on one thread), and a report of one class.
+std::vector<std::string> ConcurrentClasses(const Run& run) {
     std::vector<std::string> classes;
     for (const char* name : kClassNames) {
-        if (only.empty() || Has(only, name)) classes.push_back(name);
+        if (run.options.only.empty() || Has(run.options.only, name)) classes.push_back(name);
     }
-    // A benchmark is timed with nothing else running: a report with benchmarks or network tests
-    // goes serially. So does a capture or a replay: the component records one gathering, and
-    // serves a replayed machine to one, on one thread.
     const bool measures = !run.options.quick || run.options.upload || !run.options.ping.empty();
     const bool recorded = !run.options.capture.empty() || !run.options.replay.empty();
-    if (SerialAsked() || measures || recorded || classes.size() <= 1) return Gather(run, modulePath, progress);
+    if (SerialAsked() || measures || recorded || classes.size() <= 1) classes.clear();
+    return classes;
+}
+
+// One gathering under way: its groups and their threads.
+struct Gathering {
+    std::vector<Group> groups;
+    std::vector<HANDLE> threads;
+    std::vector<std::string> only;  // run.options.only before the gathering
+    std::string module;
+    std::function<void(const std::string&)> progress;  // what the groups' lines go through
+};
+
+// The groups of `classes`, started on their threads.
+void Launch(Gathering& gathering, Run& run, const std::vector<std::string>& classes) {
+    std::vector<Group>& groups = gathering.groups;
+    groups.reserve(sizeof kLayout / sizeof kLayout[0]);
+    for (const Layout& layout : kLayout) {
+        std::vector<std::string> mine;
+        for (const std::string& c : layout.classes) {
+            if (Has(classes, c)) mine.push_back(c);
+        }
+        if (mine.empty()) continue;
+        groups.emplace_back();
+        Group& g = groups.back();
+        if (layout.name) g.name = layout.name;
+        for (const std::string& c : mine) {
+            if (!layout.name) g.name += (g.name.empty() ? "" : " ") + c;
+        }
+        g.run.options = run.options;
+        g.run.options.only = mine;
+        g.run.consent = run.consent;
+        g.run.sysPart = layout.sysPart;
+        g.run.doc = {{"classes", Document::object()}};
+        g.module = &gathering.module;
+        g.progress = &gathering.progress;
+        g.done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        if (layout.after) {
+            // Groups run in the layout's order where no thread is to be had: the one waited for
+            // comes earlier.
+            for (std::size_t i = 0; i + 1 < groups.size(); ++i) {
+                if (Has(groups[i].run.options.only, layout.after)) g.waitFor = groups[i].done;
+            }
+        }
+    }
+
+    if (g_slot == TLS_OUT_OF_INDEXES) {
+        g_slot = TlsAlloc();
+        InitializeCriticalSection(&g_lock);
+    }
+    EnterCriticalSection(&g_lock);
+    g_groups = &groups;
+    LeaveCriticalSection(&g_lock);
+
+    ProfilePhase("gathering concurrently");
+    for (Group& g : groups) {
+        HANDLE t = CreateThread(nullptr, 0, Work, &g, 0, nullptr);
+        if (t) {
+            gathering.threads.push_back(t);
+        } else {
+            Work(&g);  // no thread to be had: this one does it
+            TlsSetValue(g_slot, nullptr);
+        }
+    }
+}
+
+void Wait(Gathering& gathering) {
+    std::vector<HANDLE>& threads = gathering.threads;
+    if (!threads.empty())
+        WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, INFINITE);
+    for (HANDLE t : threads) CloseHandle(t);
+    threads.clear();
+    for (Group& g : gathering.groups) {
+        if (g.done) CloseHandle(g.done);
+        g.done = g.waitFor = nullptr;
+    }
+}
+
+// Waits for the groups and merges what they gathered into run.doc.
+void Collect(Gathering& gathering, Run& run) {
+    Wait(gathering);
+    EnterCriticalSection(&g_lock);
+    g_groups = nullptr;
+    // A refusal cannot come once consent is settled; should one come all the same, nothing
+    // gathered stays, as in a serial run.
+    bool refused = false;
+    for (const Group& g : gathering.groups) refused = refused || g.run.consent == Consent::Refused;
+    if (refused) {
+        run.doc["classes"] = Document::object();
+        run.consent = Consent::Refused;
+    } else {
+        Merge(run, gathering.groups, nullptr);
+    }
+    LeaveCriticalSection(&g_lock);
+    run.options.only = gathering.only;
+    run.current.clear();
+}
+
+// The gathering started before the component was made sure of, and the lines its groups say
+// until then: held back, so that a component that cannot be loaded is reported as before,
+// alone.
+struct Early {
+    Gathering gathering;
+    CRITICAL_SECTION lock;
+    bool holding = true;
+    bool dropped = false;
+    std::vector<std::string> held;
+    std::function<void(const std::string&)> progress;
+};
+Early* g_early = nullptr;
+
+}  // namespace
+
+void GatherConcurrently(Run& run, const std::string& modulePath,
+                        const std::function<void(const std::string&)>& progress) {
+    std::vector<std::string> classes = ConcurrentClasses(run);
+    if (classes.empty()) return Gather(run, modulePath, progress);
+    const std::vector<std::string> only = run.options.only;
 
     // Consent first, here: without --yes the first class alone, which asks with its first
     // gated member.
@@ -136,85 +253,61 @@ void GatherConcurrently(Run& run, const std::string& modulePath,
         }
     }
 
-    std::vector<Group> groups;
-    for (const Layout& layout : kLayout) {
-        std::vector<std::string> mine;
-        for (const std::string& c : layout.classes) {
-            if (Has(classes, c)) mine.push_back(c);
-        }
-        if (mine.empty()) continue;
-        groups.emplace_back();
-        Group& g = groups.back();
-        for (const std::string& c : mine) g.name += (g.name.empty() ? "" : " ") + c;
-        if (layout.sysPart == SysPart::ApplicationsOnly) g.name += " applications";
-        g.run.options = run.options;
-        g.run.options.only = mine;
-        g.run.consent = run.consent;
-        g.run.sysPart = layout.sysPart;
-        g.run.doc = {{"classes", Document::object()}};
-        g.module = &modulePath;
-        g.startsReader = layout.startsReader;
-        g.past = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    }
-    // Each group's progress lines go on as they are; sys says when it is past its firmware
-    // lists, and the application walk waits for every group that may start the reader.
-    std::vector<HANDLE> readers;
-    for (Group& g : groups) {
-        if (g.startsReader && g.past) readers.push_back(g.past);
-    }
-    for (Group& g : groups) {
-        HANDLE past = g.past;
-        const SysPart part = g.run.sysPart;
-        g.progress = [&progress, past, part, readers](const std::string& line) {
-            if (part == SysPart::AllButApplications && past && line.rfind(kDevicesLine, 0) == 0) SetEvent(past);
-            if (part == SysPart::ApplicationsOnly && line.rfind(kApplicationsLine, 0) == 0 && !readers.empty())
-                WaitForMultipleObjects(static_cast<DWORD>(readers.size()), readers.data(), TRUE, INFINITE);
-            progress(line);
-        };
-    }
+    Gathering gathering;
+    gathering.only = only;
+    gathering.module = modulePath;
+    gathering.progress = progress;
+    Launch(gathering, run, classes);
+    Collect(gathering, run);
+}
 
-    if (g_slot == TLS_OUT_OF_INDEXES) {
-        g_slot = TlsAlloc();
-        InitializeCriticalSection(&g_lock);
-    }
-    EnterCriticalSection(&g_lock);
-    g_groups = &groups;
-    LeaveCriticalSection(&g_lock);
-
-    ProfilePhase("gathering concurrently");
-    std::vector<HANDLE> threads;
-    for (Group& g : groups) {
-        HANDLE t = CreateThread(nullptr, 0, Work, &g, 0, nullptr);
-        if (t) {
-            threads.push_back(t);
+bool StartGatheringEarly(Run& run, const std::string& modulePath,
+                         const std::function<void(const std::string&)>& progress) {
+    if (g_early || run.consent != Consent::InAdvance) return false;
+    const std::vector<std::string> classes = ConcurrentClasses(run);
+    if (classes.empty()) return false;
+    Early* early = new Early;
+    InitializeCriticalSection(&early->lock);
+    early->progress = progress;
+    early->gathering.only = run.options.only;
+    early->gathering.module = modulePath;
+    early->gathering.progress = [early](const std::string& line) {
+        EnterCriticalSection(&early->lock);
+        if (early->holding) {
+            if (!early->dropped) early->held.push_back(line);
         } else {
-            Work(&g);  // no thread to be had: this one does it
-            TlsSetValue(g_slot, nullptr);
+            early->progress(line);
         }
-    }
-    if (!threads.empty())
-        WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, INFINITE);
-    for (HANDLE t : threads) CloseHandle(t);
-    for (Group& g : groups) {
-        if (g.past) CloseHandle(g.past);
-        g.past = nullptr;
-    }
+        LeaveCriticalSection(&early->lock);
+    };
+    g_early = early;
+    Launch(early->gathering, run, classes);
+    return true;
+}
 
-    EnterCriticalSection(&g_lock);
-    g_groups = nullptr;
-    // A refusal cannot come once consent is settled; should one come all the same, nothing
-    // gathered stays, as in a serial run.
-    bool refused = false;
-    for (const Group& g : groups) refused = refused || g.run.consent == Consent::Refused;
-    if (refused) {
-        run.doc["classes"] = Document::object();
-        run.consent = Consent::Refused;
+void FinishEarlyGathering(Run& run, bool componentLoads) {
+    Early* early = g_early;
+    if (!early) return;
+    EnterCriticalSection(&early->lock);
+    if (componentLoads) {
+        for (const std::string& line : early->held) early->progress(line);
     } else {
-        Merge(run, groups, nullptr);
+        early->dropped = true;
     }
-    LeaveCriticalSection(&g_lock);
-    run.options.only = only;
-    run.current.clear();
+    early->held.clear();
+    early->holding = !componentLoads;
+    LeaveCriticalSection(&early->lock);
+    if (componentLoads) {
+        Collect(early->gathering, run);
+    } else {
+        Wait(early->gathering);
+        EnterCriticalSection(&g_lock);
+        g_groups = nullptr;
+        LeaveCriticalSection(&g_lock);
+    }
+    g_early = nullptr;
+    DeleteCriticalSection(&early->lock);
+    delete early;
 }
 
 bool TakeCrashedGroup(Run& run) {

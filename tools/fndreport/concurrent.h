@@ -24,6 +24,17 @@ namespace fndreport {
 void GatherConcurrently(Run& run, const std::string& modulePath,
                         const std::function<void(const std::string&)>& progress);
 
+// A quick report with consent given in advance may start its gathering before this thread has
+// initialised COM and made sure the component loads (both take a while, and nothing in them is
+// needed by the gathering threads, which have apartments of their own): true when it started.
+// Until FinishEarlyGathering the groups' progress lines are held back.
+bool StartGatheringEarly(Run& run, const std::string& modulePath,
+                         const std::function<void(const std::string&)>& progress);
+// The component loads: the held lines are said, the gathering is waited for and merged into
+// run.doc, as GatherConcurrently does. It does not: the gathering is waited for and dropped,
+// with its lines.
+void FinishEarlyGathering(Run& run, bool componentLoads);
+
 // For the crash handler, on the thread that crashed: when that is a gathering thread, what the
 // finished groups and the crashing one gathered goes into `run` (in the classes' order) and its
 // member being called into run.current; true then. False on any other thread.

@@ -129,6 +129,7 @@ constexpr int kMaxApps = 5000;
 constexpr int kMaxAppDetails = 32;
 constexpr int kMaxMonitors = 16;
 constexpr int kMaxMci = 64;
+constexpr const char* kBiosIdMember = "BIOSID";
 constexpr int kMaxSlots = 64;
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -239,10 +240,16 @@ public:
     }
 
     // Every plain member of the class: a property without arguments that no walk, benchmark or
-    // selection of the report reads.
+    // selection of the report reads. The BIOS id of a sys class gathered in pieces keeps its
+    // place for its own piece.
     void PlainMembers(AutomationObject& o) {
         for (const MemberInfo& m : members_) {
-            if (Plain(m)) Member(m.name, Ask(o, m));
+            if (!Plain(m)) continue;
+            if (class_ == "sys" && run_.sysPart == SysPart::Rest && m.name == kBiosIdMember) {
+                Cls()["members"][m.name] = nullptr;
+                continue;
+            }
+            Member(m.name, Ask(o, m));
         }
     }
 
@@ -557,8 +564,17 @@ public:
             }
         }
         for (const SmbiosPlan& s : SmbiosPlans()) Smbios(o, s);
-        Devices(o);
-        if (run_.sysPart == SysPart::All) Applications(o);
+        if (run_.sysPart == SysPart::Rest) {
+            // The places of the pieces gathered beside: the walks' lists, and NMonitors read
+            // between them.
+            Cls()["lists"]["devices"] = nullptr;
+            Cls()["members"]["NMonitors"] = nullptr;
+            Cls()["lists"]["monitors"] = nullptr;
+            Cls()["lists"]["applications"] = nullptr;
+        } else {
+            Devices(o);
+            Applications(o);
+        }
         Note("Not called by the report: Sleep (waits), Enable and Enable2 (the consent prompts). "
              "UpBandwidth and Ping send traffic: they run only with --upload and --ping HOST.");
     }
@@ -692,6 +708,15 @@ public:
                 Applications(o);
                 continue;
             }
+            if (n == "sys" && run_.sysPart == SysPart::DevicesOnly) {
+                Devices(o);
+                continue;
+            }
+            if (n == "sys" && run_.sysPart == SysPart::BiosIdOnly) {
+                const MemberInfo* m = Info(kBiosIdMember);
+                Member(kBiosIdMember, m ? Ask(o, *m) : Get(o, kBiosIdMember, "BSTR"));
+                continue;
+            }
             if (n == "disk" && !run_.options.drive.empty()) {
                 Answer put = Put(o, "DrivePath", {}, Arg::Text(run_.options.drive));
                 if (!put.ok()) Note("DrivePath = \"" + run_.options.drive + "\" failed: " + FailureText(AnswerDocument(put)));
@@ -722,6 +747,56 @@ private:
 };
 
 }  // namespace
+
+namespace {
+
+// What each piece of the sys class fills in the rest's document, and what a note says is missing
+// when it cannot.
+struct SysPieceKeys {
+    SysPart piece;
+    std::vector<const char*> members;
+    std::vector<const char*> lists;
+    const char* what;     // "The ... own sys object answered nothing"
+    const char* missing;  // "...: ... missing."
+};
+const SysPieceKeys kSysPieces[] = {
+    {SysPart::BiosIdOnly, {kBiosIdMember}, {}, "BIOS id's", "BIOSID is"},
+    {SysPart::DevicesOnly, {"NMonitors"}, {"devices", "monitors"}, "device walk's",
+     "NMonitors and the lists of devices and monitors are"},
+    {SysPart::ApplicationsOnly, {}, {"applications"}, "application walk's", "the list of applications is"},
+};
+
+}  // namespace
+
+void MergeSysPiece(Document& rest, SysPart piece, const Document* theirs) {
+    const SysPieceKeys* keys = nullptr;
+    for (const SysPieceKeys& k : kSysPieces) {
+        if (k.piece == piece) keys = &k;
+    }
+    if (!keys || !rest.is_object()) return;
+    const bool answered = theirs && theirs->is_object() && theirs->value("created", false);
+    // A place is filled where the piece has the answer; otherwise it goes. True: it went.
+    auto emptied = [&](const char* section, const char* key) {
+        if (!rest.contains(section) || !rest[section].is_object() || !rest[section].contains(key)) return false;
+        const Document* from = answered ? Find(Find(theirs, section), key) : nullptr;
+        if (from && !from->is_null()) {
+            rest[section][key] = *from;
+            return false;
+        }
+        rest[section].erase(key);
+        return true;
+    };
+    bool lost = false;
+    for (const char* key : keys->members) lost = emptied("members", key) || lost;
+    for (const char* key : keys->lists) lost = emptied("lists", key) || lost;
+    if (!lost || !rest.value("created", false)) return;
+    std::string why = "not created";
+    if (!theirs) why = "its gathering did not finish";
+    else if (theirs->is_object() && theirs->contains("create")) why = FailureText((*theirs)["create"]);
+    else if (answered) why = "its gathering stopped before it answered";
+    rest["notes"].push_back(std::string("The ") + keys->what + " own sys object answered nothing (" + why + "): " +
+                            keys->missing + " missing.");
+}
 
 void Gather(Run& run, Backend& backend, const std::string& modulePath,
             const std::function<void(const std::string&)>& progress) {

@@ -41,6 +41,7 @@
 #include "profile.h"
 #include "replay.h"
 #include "report.h"
+#include "say.h"
 #include "send.h"
 #include "writers.h"
 
@@ -147,14 +148,14 @@ bool WriteOutputs(Run& run) {
     if (!WriteAll(folder, {{"report.txt", text}, {"report.json", JsonReport(run.doc)},
                            {"report.html", HtmlReport(run.doc, g_baseline)}},
                   &error)) {
-        std::fprintf(stderr, "fndreport: %s; the earlier report there, if any, is unchanged\n", error.c_str());
+        Say("fndreport: %s; the earlier report there, if any, is unchanged\n", error.c_str());
         return false;
     }
     char where[MAX_PATH] = "";
     GetFullPathNameA(folder.empty() ? "." : folder.c_str(), MAX_PATH, where, nullptr);
     std::size_t length = std::strlen(where);
     if (length > 3 && where[length - 1] == '\\') where[length - 1] = '\0';
-    std::fprintf(stderr, "Report written to %s: report.txt, report.json, report.html\n", where);
+    Say("Report written to %s: report.txt, report.json, report.html\n", where);
     return true;
 }
 
@@ -177,7 +178,7 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
     // A gathering thread's crash: what the groups had gathered, and the member it was calling.
     TakeCrashedGroup(*g_report);
     g_report->crash = (g_report->current.empty() ? std::string("the report program") : g_report->current) + ": " + text;
-    std::fprintf(stderr, "fndreport: the process crashed in %s\n", g_report->crash.c_str());
+    Say("fndreport: the process crashed in %s\n", g_report->crash.c_str());
     WriteOutputs(*g_report);
     std::fflush(nullptr);
     TerminateProcess(GetCurrentProcess(), kExitCrash);
@@ -207,9 +208,9 @@ void FinishReplay(Document& doc, const ReplaySource& replay, bool quick, const s
     ReplayList list;
     const bool listed = ParseReplayList(text, &list);
     AddReplaySection(doc, replay, quick, listed ? &list : nullptr, why);
-    if (!listed) std::fprintf(stderr, "fndreport: --replay: %s\n", why.c_str());
+    if (!listed) Say("fndreport: --replay: %s\n", why.c_str());
     if (listed && !list.error.empty())
-        std::fprintf(stderr, "fndreport: --replay: the component could not replay the capture: %s\n", list.error.c_str());
+        Say("fndreport: --replay: the component could not replay the capture: %s\n", list.error.c_str());
 }
 
 // --compare: exit 2 when a file cannot be read or is not a report of this format.
@@ -218,13 +219,13 @@ int RunCompare(const Options& o) {
     for (int k = 0; k < 2; ++k) {
         std::string error;
         if (!LoadReport(o.compare[k], docs[k], &error)) {
-            std::fprintf(stderr, "fndreport: %s\n", error.c_str());
+            Say("fndreport: %s\n", error.c_str());
             return 2;
         }
     }
     std::string error;
     if (!CheckFolder(o.out, &error)) {
-        std::fprintf(stderr, "fndreport: %s\n", error.c_str());
+        Say("fndreport: %s\n", error.c_str());
         return 2;
     }
     const Comparison c = Compare(docs[0], docs[1]);
@@ -233,7 +234,7 @@ int RunCompare(const Options& o) {
     std::fflush(stdout);
     if (!WriteAll(o.out, {{"compare.txt", text}, {"compare.html", ComparisonHtml(c, o.compare[0], o.compare[1])}},
                   &error)) {
-        std::fprintf(stderr, "fndreport: %s\n", error.c_str());
+        Say("fndreport: %s\n", error.c_str());
         return 1;
     }
     return 0;
@@ -244,7 +245,7 @@ int Main(int argc, char** argv) {
     Run report;
     std::string error;
     if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), report.options, error)) {
-        std::fprintf(stderr, "fndreport: %s\n\n", error.c_str());
+        Say("fndreport: %s\n\n", error.c_str());
         Usage(stderr);
         return 2;
     }
@@ -257,13 +258,13 @@ int Main(int argc, char** argv) {
     Document baseline;
     if (!report.options.baseline.empty()) {
         if (!LoadReport(report.options.baseline, baseline, &error)) {
-            std::fprintf(stderr, "fndreport: --baseline: %s\n", error.c_str());
+            Say("fndreport: --baseline: %s\n", error.c_str());
             return 2;
         }
         g_baseline = &baseline;
     }
     if (!CheckFolder(report.options.out, &error)) {
-        std::fprintf(stderr, "fndreport: %s: the report cannot be written there\n", error.c_str());
+        Say("fndreport: %s: the report cannot be written there\n", error.c_str());
         return 2;
     }
     // --replay: the capture must replay before the component is asked for anything.
@@ -271,7 +272,7 @@ int Main(int argc, char** argv) {
     std::string replayList;
     if (!report.options.replay.empty()) {
         if (!OpenReplay(report.options.replay, &replay, &error)) {
-            std::fprintf(stderr, "fndreport: --replay: %s; nothing was gathered\n", error.c_str());
+            Say("fndreport: --replay: %s; nothing was gathered\n", error.c_str());
             return 2;
         }
         replayList = ReplayListFile();
@@ -286,45 +287,20 @@ int Main(int argc, char** argv) {
     // --capture: the component records from its first object and writes the file when it is
     // unloaded; the report is added to it then (capture.cpp).
     if (!report.options.capture.empty()) SetEnvironmentVariableA("FND_CAPTURE", report.options.capture.c_str());
-    auto progress = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    auto progress = [](const std::string& line) { Say("%s\n", line.c_str()); };
 
-    HRESULT hr = CoInitialize(nullptr);
-    if (FAILED(hr)) {
-        std::fprintf(stderr, "fndreport: CoInitialize failed (%s)\n", Hex(hr).c_str());
-        return 1;
-    }
-
-    // Registered? The sys class stands for the component.
-    CLSID clsid;
-    hr = CLSIDFromProgID(L"Fennodyne.sys", &clsid);
-    std::string module;
-    if (SUCCEEDED(hr)) {
-        module = RegisteredModule(clsid);
-        AutoObject probe;
-        hr = probe.Create("Fennodyne.sys");
-    }
-    if (FAILED(hr)) {
-        std::string name = HresultName(hr);
-        const bool unknown = hr == CO_E_CLASSSTRING || hr == REGDB_E_CLASSNOTREG;
-        std::fprintf(stderr,
-                     "fndreport: the Fennodyne component %s (Fennodyne.sys: %s%s%s).\n"
-                     "Register it first with\n"
-                     "    regsvr32 %sFennodyne.dll\n"
-                     "(under Wine: wine regsvr32 <path>\\Fennodyne.dll; in the source tree, make report does it).\n",
-                     unknown ? "is not registered on this PC" : "is registered but cannot be loaded", name.c_str(),
-                     name.empty() ? "" : " ", Hex(hr).c_str(), ExeFolder().c_str());
-        CoUninitialize();
-        return 3;
-    }
-    StartDocument(report, kProgram, module);
-    if (!replay.file.empty()) {
-        report.doc["options"]["quick"] = quick;
-    }
-    if (g_baseline) report.doc["baseline"] = {{"file", report.options.baseline}, {"generated", Field(g_baseline, "generated")}};
-
+    // The document's head, once the component's file is known.
+    auto startDocument = [&](const std::string& module) {
+        StartDocument(report, kProgram, module);
+        if (!replay.file.empty()) report.doc["options"]["quick"] = quick;
+        if (g_baseline)
+            report.doc["baseline"] = {{"file", report.options.baseline}, {"generated", Field(g_baseline, "generated")}};
+    };
     // --yes: the same module the COM runtime loads, so the gate it opens is the one the objects pass.
     HMODULE library = nullptr;
-    if (report.options.yes) {
+    bool noteGate = false;  // the consent note is to be said once the component is known to load
+    auto openGate = [&](const std::string& module, bool sayNow) {
+        if (!report.options.yes) return;
         std::string path = module;
         if (!path.empty()) library = LoadLibraryA(path.c_str());
         if (!library) {
@@ -338,28 +314,97 @@ int Main(int argc, char** argv) {
         } else {
             report.consentNote = "--yes was given, but Enable3 could not be found in " + path + " (error " +
                                  std::to_string(GetLastError()) + "); the component's prompt asks.";
-            progress(report.consentNote);
+            if (sayNow) progress(report.consentNote);
+            noteGate = !sayNow;
         }
-    }
-
+    };
+    // The component's message boxes are answered from before the first member is called.
     BoxWatch watch;
     InitializeCriticalSection(&watch.lock);
-    watch.stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    watch.thread = CreateThread(nullptr, 0, WatchBoxes, &watch, 0, nullptr);
+    auto watchBoxes = [&] {
+        watch.stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        watch.thread = CreateThread(nullptr, 0, WatchBoxes, &watch, 0, nullptr);
+        g_report = &report;
+        g_watch = &watch;
+        SetUnhandledExceptionFilter(OnCrash);
+    };
+    auto stopWatching = [&] {
+        if (!watch.stop) return;
+        SetEvent(watch.stop);
+        if (watch.thread) {
+            WaitForSingleObject(watch.thread, INFINITE);
+            CloseHandle(watch.thread);
+        }
+        CloseHandle(watch.stop);
+        watch.stop = watch.thread = nullptr;
+        g_watch = nullptr;
+        g_report = nullptr;
+    };
 
-    g_report = &report;
-    g_watch = &watch;
-    SetUnhandledExceptionFilter(OnCrash);
-    GatherConcurrently(report, module, progress);
-
-    SetEvent(watch.stop);
-    if (watch.thread) {
-        WaitForSingleObject(watch.thread, INFINITE);
-        CloseHandle(watch.thread);
+    // A quick report with consent given in advance starts gathering at once, from the component
+    // file the registry names; COM on this thread and the check that the component loads go on
+    // beside it (a component that does not load is reported as it always was, and what was
+    // gathered is dropped).
+    std::string module;
+    bool early = false;
+    if (report.options.yes && report.options.quick && report.options.capture.empty() && replay.file.empty()) {
+        CLSID clsid;
+        if (SUCCEEDED(CLSIDFromProgID(L"Fennodyne.sys", &clsid))) module = RegisteredModule(clsid);
+        if (!module.empty()) {
+            startDocument(module);
+            openGate(module, false);
+            watchBoxes();
+            early = StartGatheringEarly(report, module, progress);
+        }
     }
-    CloseHandle(watch.stop);
-    g_watch = nullptr;
-    g_report = nullptr;
+    const double comStart = ProfileClock();
+
+    HRESULT hr = CoInitialize(nullptr);
+    if (FAILED(hr)) {
+        if (early) FinishEarlyGathering(report, false);
+        stopWatching();
+        Say("fndreport: CoInitialize failed (%s)\n", Hex(hr).c_str());
+        return 1;
+    }
+
+    // Registered? The sys class stands for the component.
+    CLSID clsid;
+    hr = CLSIDFromProgID(L"Fennodyne.sys", &clsid);
+    if (SUCCEEDED(hr)) {
+        module = RegisteredModule(clsid);
+        AutoObject probe;
+        hr = probe.Create("Fennodyne.sys");
+    }
+    if (FAILED(hr)) {
+        if (early) FinishEarlyGathering(report, false);
+        stopWatching();
+        std::string name = HresultName(hr);
+        const bool unknown = hr == CO_E_CLASSSTRING || hr == REGDB_E_CLASSNOTREG;
+        Say("fndreport: the Fennodyne component %s (Fennodyne.sys: %s%s%s).\n"
+            "Register it first with\n"
+            "    regsvr32 %sFennodyne.dll\n"
+            "(under Wine: wine regsvr32 <path>\\Fennodyne.dll; in the source tree, make report does it).\n",
+            unknown ? "is not registered on this PC" : "is registered but cannot be loaded", name.c_str(),
+            name.empty() ? "" : " ", Hex(hr).c_str(), ExeFolder().c_str());
+        CoUninitialize();
+        return 3;
+    }
+    if (noteGate) progress(report.consentNote);
+    if (early) {
+        ProfileGroup("this thread's COM and the component's check", ProfileClock() - comStart);
+    } else if (!watch.stop) {
+        startDocument(module);
+        openGate(module, true);
+        watchBoxes();
+    }
+
+    if (early) {
+        FinishEarlyGathering(report, true);
+    } else {
+        GatherConcurrently(report, module, progress);
+    }
+
+    stopWatching();
     report.notes = watch.seen;
     DeleteCriticalSection(&watch.lock);
     ProfilePhase("analysis");

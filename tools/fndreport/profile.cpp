@@ -1,4 +1,5 @@
 #include "profile.h"
+#include "say.h"
 
 #include <windows.h>
 
@@ -103,19 +104,19 @@ void ProfileEnd() {
     p.phases.push_back({p.running, Since(p.mark)});
     p.running.clear();
     double total = p.processStart > 0.0 ? p.processStart : 0.0;
-    if (p.processStart >= 0.0) std::fprintf(stderr, "profile: process start %.3f s\n", p.processStart);
+    if (p.processStart >= 0.0) Say("profile: process start %.3f s\n", p.processStart);
     for (const Phase& phase : p.phases) {
-        std::fprintf(stderr, "profile: %s %.3f s\n", phase.name.c_str(), phase.seconds);
+        Say("profile: %s %.3f s\n", phase.name.c_str(), phase.seconds);
         total += phase.seconds;
     }
     // Within the concurrent phase, each group's own wall time: they overlap, so they are not
     // added to the total (the phase is).
     EnterCriticalSection(&p.lock);
     for (const Phase& group : p.groups)
-        std::fprintf(stderr, "profile:   group %s %.3f s\n", group.name.c_str(), group.seconds);
+        Say("profile:   group %s %.3f s\n", group.name.c_str(), group.seconds);
     p.groups.clear();
     LeaveCriticalSection(&p.lock);
-    std::fprintf(stderr, "profile: total %.3f s\n", total);
+    Say("profile: total %.3f s\n", total);
     p.phases.clear();
     p.on = false;
 }

@@ -21,10 +21,12 @@ enum class Consent {
 const char* ConsentName(Consent c);
 const char* ConsentText(Consent c);
 
-// How much of the sys class one gathering reads: all of it, or (for a concurrent report, which
-// walks the applications through a second sys object on a thread of its own) all but the
-// application walk, or that walk alone.
-enum class SysPart { All, AllButApplications, ApplicationsOnly };
+// How much of the sys class one gathering reads. A serial report reads all of it. A concurrent
+// report reads its longest pieces (the BIOS id, which starts the firmware reader, the device walk
+// with the monitors it finds, the application walk) each through a sys object of its own on a
+// thread of its own, and the rest of the class marks their places in its document (Rest), which
+// MergeSysPieces then fills: the class comes out as a serial report has it.
+enum class SysPart { All, Rest, BiosIdOnly, DevicesOnly, ApplicationsOnly };
 
 struct Run {
     Options options;
@@ -49,6 +51,12 @@ Document AnswerDocument(const Answer& a);
 // the component's file (the file members describe it). Progress lines go to `progress`.
 void Gather(Run& run, Backend& backend, const std::string& modulePath,
             const std::function<void(const std::string&)>& progress);
+
+// Fills the places that the sys class `rest`, gathered with SysPart::Rest, left for `piece`
+// from the sys class `theirs` that the piece's own gathering made; `theirs` null (its thread
+// never finished) or a class whose object could not be created: the places go, and a note says
+// what is missing. A place `rest` never reached (its gathering stopped before it) stays away.
+void MergeSysPiece(Document& rest, SysPart piece, const Document* theirs);
 
 // fndreport.exe (automation.cpp): the same over the registered component, through IDispatch
 // and its type library.

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "say.h"
+
 namespace fndreport {
 namespace {
 
@@ -126,22 +128,22 @@ SendResult PostReport(const std::string& url, const std::string& token, const st
 int SendReportFile(const std::string& url, const std::string& token, const std::string& reportPath) {
     std::string json;
     if (!ReadAll(reportPath, json)) {
-        std::fprintf(stderr, "fndreport: --send: %s cannot be read; nothing was sent\n", reportPath.c_str());
+        Say("fndreport: --send: %s cannot be read; nothing was sent\n", reportPath.c_str());
         return kExitSendRefused;
     }
     const SendResult r = PostReport(url, token, json);
     const std::string address = ReportsAddress(url);
     if (!r.reached) {
-        std::fprintf(stderr, "fndreport: --send: %s cannot be reached (%s); the report is kept in %s\n", address.c_str(),
+        Say("fndreport: --send: %s cannot be reached (%s); the report is kept in %s\n", address.c_str(),
                      r.error.c_str(), reportPath.c_str());
         return kExitSendUnreachable;
     }
     if (r.status == 201 || r.status == 200) {
-        std::fprintf(stderr, "Report sent to %s: %s\n", address.c_str(),
+        Say("Report sent to %s: %s\n", address.c_str(),
                      r.status == 201 ? "stored" : "the server had it already");
         return 0;
     }
-    std::fprintf(stderr, "fndreport: --send: %s refused the report (HTTP %d: %s); the report is kept in %s\n",
+    Say("fndreport: --send: %s refused the report (HTTP %d: %s); the report is kept in %s\n",
                  address.c_str(), r.status, FirstLine(r.answer).c_str(), reportPath.c_str());
     return kExitSendRefused;
 }

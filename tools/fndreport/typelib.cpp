@@ -43,7 +43,59 @@ std::string Narrow(const wchar_t* w) {
     return out;
 }
 
-HRESULT ReadClass(ITypeLib* library, const std::string& cls, std::vector<MemberInfo>& out) {
+// The members of a coclass's default interface, as its function table (TKIND_INTERFACE of the
+// dual interface).
+HRESULT ReadMembers(ITypeInfo* coclass, std::vector<MemberInfo>& out) {
+    HREFTYPE ref = 0;
+    ITypeInfo* dispatch = nullptr;
+    ITypeInfo* table = nullptr;
+    if (coclass->GetRefTypeOfImplType(0, &ref) == S_OK && coclass->GetRefTypeInfo(ref, &dispatch) == S_OK) {
+        HREFTYPE tableRef = 0;
+        if (dispatch->GetRefTypeOfImplType(static_cast<UINT>(-1), &tableRef) == S_OK) {
+            dispatch->GetRefTypeInfo(tableRef, &table);
+        }
+    }
+    HRESULT hr = TYPE_E_ELEMENTNOTFOUND;
+    if (table) {
+        TYPEATTR* attr = nullptr;
+        if (table->GetTypeAttr(&attr) == S_OK) {
+            const WORD functions = attr->cFuncs;
+            table->ReleaseTypeAttr(attr);
+            for (WORD f = 0; f < functions; ++f) {
+                FUNCDESC* desc = nullptr;
+                if (table->GetFuncDesc(f, &desc) != S_OK) continue;
+                MemberInfo m;
+                m.kind = KindOf(desc->invkind);
+                for (SHORT p = 0; p < desc->cParams; ++p) {
+                    const ELEMDESC& e = desc->lprgelemdescParam[p];
+                    if (e.paramdesc.wParamFlags & PARAMFLAG_FRETVAL) {
+                        m.out = ParamTypeOf(e.tdesc.vt == VT_PTR ? e.tdesc.lptdesc->vt : e.tdesc.vt);
+                    } else {
+                        m.ins.push_back(ParamTypeOf(e.tdesc.vt));
+                    }
+                }
+                BSTR member = nullptr;
+                table->GetDocumentation(desc->memid, &member, nullptr, nullptr, nullptr);
+                m.name = Narrow(member);
+                SysFreeString(member);
+                table->ReleaseFuncDesc(desc);
+                out.push_back(m);
+            }
+            hr = S_OK;
+        }
+        table->Release();
+    }
+    if (dispatch) dispatch->Release();
+    return hr;
+}
+
+struct Read {
+    HRESULT hr;
+    std::vector<MemberInfo> members;
+};
+
+// Every coclass of the library by its name.
+void ReadClasses(ITypeLib* library, std::map<std::string, Read>& out) {
     const UINT count = library->GetTypeInfoCount();
     for (UINT i = 0; i < count; ++i) {
         TYPEKIND kind;
@@ -52,68 +104,55 @@ HRESULT ReadClass(ITypeLib* library, const std::string& cls, std::vector<MemberI
         if (library->GetTypeInfo(i, &coclass) != S_OK) continue;
         BSTR name = nullptr;
         coclass->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr);
-        const bool match = Narrow(name) == cls;
+        const std::string cls = Narrow(name);
         SysFreeString(name);
-        if (!match) {
-            coclass->Release();
-            continue;
+        if (!out.count(cls)) {
+            Read r{S_OK, {}};
+            r.hr = ReadMembers(coclass, r.members);
+            out.emplace(cls, std::move(r));
         }
-        // The default interface, as its function table (TKIND_INTERFACE of the dual interface).
-        HREFTYPE ref = 0;
-        ITypeInfo* dispatch = nullptr;
-        ITypeInfo* table = nullptr;
-        if (coclass->GetRefTypeOfImplType(0, &ref) == S_OK && coclass->GetRefTypeInfo(ref, &dispatch) == S_OK) {
-            HREFTYPE tableRef = 0;
-            if (dispatch->GetRefTypeOfImplType(static_cast<UINT>(-1), &tableRef) == S_OK) {
-                dispatch->GetRefTypeInfo(tableRef, &table);
-            }
-        }
-        HRESULT hr = TYPE_E_ELEMENTNOTFOUND;
-        if (table) {
-            TYPEATTR* attr = nullptr;
-            if (table->GetTypeAttr(&attr) == S_OK) {
-                const WORD functions = attr->cFuncs;
-                table->ReleaseTypeAttr(attr);
-                for (WORD f = 0; f < functions; ++f) {
-                    FUNCDESC* desc = nullptr;
-                    if (table->GetFuncDesc(f, &desc) != S_OK) continue;
-                    MemberInfo m;
-                    m.kind = KindOf(desc->invkind);
-                    for (SHORT p = 0; p < desc->cParams; ++p) {
-                        const ELEMDESC& e = desc->lprgelemdescParam[p];
-                        if (e.paramdesc.wParamFlags & PARAMFLAG_FRETVAL) {
-                            m.out = ParamTypeOf(e.tdesc.vt == VT_PTR ? e.tdesc.lptdesc->vt : e.tdesc.vt);
-                        } else {
-                            m.ins.push_back(ParamTypeOf(e.tdesc.vt));
-                        }
-                    }
-                    BSTR member = nullptr;
-                    table->GetDocumentation(desc->memid, &member, nullptr, nullptr, nullptr);
-                    m.name = Narrow(member);
-                    SysFreeString(member);
-                    table->ReleaseFuncDesc(desc);
-                    out.push_back(m);
-                }
-                hr = S_OK;
-            }
-            table->Release();
-        }
-        if (dispatch) dispatch->Release();
         coclass->Release();
-        return hr;
     }
-    return TYPE_E_ELEMENTNOTFOUND;
 }
 
 }  // namespace
 
+// The type library is read once a process, every class at once: the concurrent report's groups
+// ask for their classes (sys four times) at the same moment.
 HRESULT ClassMembers(const std::string& cls, std::vector<MemberInfo>& out) {
+    static CRITICAL_SECTION lock;
+    static const bool ready = [] {
+        InitializeCriticalSection(&lock);
+        return true;
+    }();
+    static bool loaded = false;
+    static HRESULT loadResult = S_OK;
+    static std::map<std::string, Read> read;
+    (void)ready;
+    EnterCriticalSection(&lock);
+    if (!loaded) {
+        ITypeLib* library = nullptr;
+        loadResult = LoadRegTypeLib(LIBID_FENNODYNELib, 1, 0, LOCALE_NEUTRAL, &library);
+        if (SUCCEEDED(loadResult) && library) {
+            ReadClasses(library, read);
+            library->Release();
+        } else if (SUCCEEDED(loadResult)) {
+            loadResult = E_FAIL;
+        }
+        loaded = true;
+    }
+    HRESULT hr = loadResult;
     out.clear();
-    ITypeLib* library = nullptr;
-    HRESULT hr = LoadRegTypeLib(LIBID_FENNODYNELib, 1, 0, LOCALE_NEUTRAL, &library);
-    if (FAILED(hr) || !library) return FAILED(hr) ? hr : E_FAIL;
-    hr = ReadClass(library, cls, out);
-    library->Release();
+    if (SUCCEEDED(hr)) {
+        auto found = read.find(cls);
+        if (found == read.end()) {
+            hr = TYPE_E_ELEMENTNOTFOUND;
+        } else {
+            out = found->second.members;
+            hr = found->second.hr;
+        }
+    }
+    LeaveCriticalSection(&lock);
     return hr;
 }
 

@@ -11,6 +11,34 @@ namespace {
 
 void ReleaseAtDetach(void* holder) { static_cast<DualTypeInfo*>(holder)->Release(); }
 
+// The registered type library, loaded once for every interface (with the first caller's
+// locale; another locale loads its own), with the type information lock held.
+struct Library {
+    ITypeLib* library = nullptr;
+    LCID lcid = 0;
+};
+Library g_library;
+
+void ReleaseLibrary(void*) {
+    if (g_library.library) g_library.library->Release();
+    g_library.library = nullptr;
+}
+
+HRESULT LoadLibraryOnce(LCID lcid, ITypeLib** out) {
+    if (g_library.library && g_library.lcid == lcid) {
+        g_library.library->AddRef();
+        *out = g_library.library;
+        return S_OK;
+    }
+    HRESULT hr = LoadRegTypeLib(LIBID_FENNODYNELib, 1, 0, lcid, out);
+    if (FAILED(hr) || g_library.library) return hr;
+    g_library.library = *out;
+    g_library.lcid = lcid;
+    g_library.library->AddRef();
+    AddTerminationCallback(&ReleaseLibrary, nullptr);
+    return hr;
+}
+
 }  // namespace
 
 HRESULT DualTypeInfo::Load(LCID lcid) {
@@ -18,7 +46,7 @@ HRESULT DualTypeInfo::Load(LCID lcid) {
     if (info_) return S_OK;
 
     ITypeLib* library = nullptr;
-    HRESULT hr = LoadRegTypeLib(LIBID_FENNODYNELib, 1, 0, lcid, &library);
+    HRESULT hr = LoadLibraryOnce(lcid, &library);
     if (FAILED(hr)) return hr;
     ITypeInfo* info = nullptr;
     hr = library->GetTypeInfoOfGuid(iid_, &info);

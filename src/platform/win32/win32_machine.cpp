@@ -71,6 +71,7 @@ Machine Wire() {
     m.topWindows = &Win32TopWindows();
     m.shellLinks = &Win32ShellLinks();
     m.environment = &Win32Environment();
+    m.callsFromManyThreads = true;
     return m;
 }
 

@@ -444,11 +444,11 @@ void Furnish(fnd::fake::FakeMachine& m) {
     c.label = "SYSTEM";
     c.serial = 0x1234ABCD;
     m.fakeStorage.AddVolume('D', 0, 650u << 20, "CDFS").driveType = fnd::platform::kDriveCdrom;
-    for (const char* folder : {"C:\WINDOWS", "C:\WINDOWS\SYSTEM", "C:\WINDOWS\TEMP", "C:\Program Files"})
+    for (const char* folder : {"C:\\WINDOWS", "C:\\WINDOWS\\SYSTEM", "C:\\WINDOWS\\TEMP", "C:\\Program Files"})
         m.fakeStorage.AddFolder(folder);
-    m.fakeStorage.AddFile("C:\WINDOWS\SYSTEM\KERNEL32.DLL", 471040);
-    m.fakeStorage.AddFile("C:\WINDOWS\TEMP\~DF1234.TMP", 65536);
-    m.fakeStorage.AddFile("C:\WINDOWS\REGEDIT.EXE", 120320);
+    m.fakeStorage.AddFile("C:\\WINDOWS\\SYSTEM\\KERNEL32.DLL", 471040);
+    m.fakeStorage.AddFile("C:\\WINDOWS\\TEMP\\~DF1234.TMP", 65536);
+    m.fakeStorage.AddFile("C:\\WINDOWS\\REGEDIT.EXE", 120320);
     m.fakeLibraries.AddModule("setupapi.dll", fnd::fake::SetupApiExports());
     m.fakeSetupApi.AddDevice(fnd::platform::kGuidDevclassDisplay)
         .Text(fnd::platform::kSpdrpDeviceDesc, "Standard VGA Adapter")

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process_threads.h"
 #include "sim/fake_machine.h"
 
 namespace fnd {
@@ -247,6 +248,8 @@ struct LevelCase {
     std::vector<std::string> rows;
 };
 
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.label; }
+
 class ScanLevel : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(ScanLevel, ListsTheSourcesInOrder) {
@@ -271,6 +274,69 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelCase{"other_value", 4, Join({kRunning, kAutoStart, kStartupFolder, kTheRest})},
                       LevelCase{"negative_value", -1, Join({kRunning, kAutoStart, kStartupFolder, kTheRest})}),
     [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.label); });
+
+// Threads for a machine that takes calls from several threads, each run to its end when it is
+// started (so that the test stays on one thread); or none to be had.
+class InlineThreads : public platform::ProcessThreads {
+public:
+    bool fails = false;
+    int created = 0, waited = 0, closed = 0;
+    std::uint32_t GetCurrentProcessId() override { return 0x4D2; }
+    platform::Handle CreateThread(platform::ThreadRoutine routine, void* parameter) override {
+        if (fails) return 0;
+        ++created;
+        routine(parameter);
+        return static_cast<platform::Handle>(0x7100 + created);
+    }
+    std::uint32_t WaitForSingleObject(platform::Handle, std::uint32_t) override {
+        ++waited;
+        return platform::kWaitObject0;
+    }
+    bool GetExitCodeThread(platform::Handle, std::uint32_t* code) override {
+        *code = 0;
+        return true;
+    }
+    bool CloseHandle(platform::Handle) override {
+        ++closed;
+        return true;
+    }
+};
+
+// Where the machine takes calls from several threads, a worker reads the file types' open
+// commands of a whole scan: the list is the same, source by source, at every level.
+TEST_P(ScanLevel, IsTheSameWithTheFileTypesReadByAWorker) {
+    // One more file type whose program no other source names: its row is the worker's alone.
+    const std::string editor = "C:\\Tools\\editor.exe";
+    auto gameType = [&](World& w) {
+        w.Program(editor);
+        w.machine.fakeRegistry.SetString("HKCR\\docfile\\shell\\open\\command", "", "\"" + editor + "\" %1");
+    };
+    World plain;
+    gameType(plain);
+    const std::vector<std::string> expected = Listing(plain, GetParam().level);
+    World w;
+    gameType(w);
+    InlineThreads threads;
+    w.machine.processThreads = &threads;
+    w.machine.callsFromManyThreads = true;
+    EXPECT_EQ(Listing(w, GetParam().level), expected);
+    const bool whole = GetParam().level < 1 || GetParam().level > 3;
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), editor + "|0|Classes"), whole ? 1 : 0);
+    EXPECT_EQ(threads.created, whole ? 1 : 0);
+    EXPECT_EQ(threads.waited, threads.created);
+    EXPECT_EQ(threads.closed, threads.created);
+    EXPECT_EQ(w.machine.fakeRegistry.OpenKeys(), 0);
+}
+
+TEST(ScanApps, WorkerThatCannotStartLeavesTheFileTypesToTheScan) {
+    World w;
+    InlineThreads threads;
+    threads.fails = true;
+    w.machine.processThreads = &threads;
+    w.machine.callsFromManyThreads = true;
+    EXPECT_EQ(Listing(w, 0), Join({kRunning, kAutoStart, kStartupFolder, kTheRest}));
+    EXPECT_EQ(threads.created, 0);
+}
 
 TEST(ScanApps, MergedEntriesCarryEveryFlag) {
     World w;

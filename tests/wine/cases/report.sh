@@ -373,6 +373,32 @@ if rc_is report-unregistered "$unreg" 3; then
   fi
 fi
 
+# --- registered, but its file is not there: exit 3 naming that, with nothing gathered --------------
+# The quick report with --yes starts gathering before it has made sure the component loads: what
+# it gathered meanwhile, progress lines included, is dropped, and the message is the one it was.
+sys_clsid=$(wine reg query 'HKCR\Fennodyne.sys\CLSID' /ve </dev/null 2>/dev/null | tr -d '\r' | grep -o '{[0-9A-Fa-f-]*}' | head -n 1)
+if [ -z "$sys_clsid" ]; then
+  not_ok report-unloadable "Fennodyne.sys has no CLSID in the registry"
+else
+  trap 'wine regsvr32 /s "$dll" </dev/null >/dev/null 2>&1' EXIT
+  wine reg add "HKCR\\CLSID\\$sys_clsid\\InprocServer32" /ve /d 'C:\nowhere\Fennodyne.dll' /f </dev/null >/dev/null 2>&1
+  gone=$tmp/unloadable
+  run "$gone" --yes --quick
+  wine regsvr32 /s "$dll" </dev/null >/dev/null 2>&1
+  trap - EXIT
+  if rc_is report-unloadable "$gone" 3; then
+    if ! grep -q 'is registered but cannot be loaded' "$gone/stderr"; then
+      not_ok report-unloadable "the message does not say so: $(head -n 2 "$gone/stderr" | tr '\n' ' ')"
+    elif grep -q '^Gathering' "$gone/stderr"; then
+      not_ok report-unloadable "progress lines of a gathering that was dropped: $(grep -m 2 '^Gathering' "$gone/stderr" | tr '\n' ' ')"
+    elif [ -e "$gone/report.json" ]; then
+      not_ok report-unloadable "a report was written"
+    else
+      ok report-unloadable
+    fi
+  fi
+fi
+
 # --- classes whose members fail, show a box and crash (reportdouble.dll as Fennodyne.cpu, then disk) --
 # The report answers the information box itself and lists it, keeps a member's exception code,
 # and when a member brings the process down still writes what it had, naming that member.

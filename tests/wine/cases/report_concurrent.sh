@@ -92,7 +92,7 @@ else
 fi
 
 missing=""
-for group in "cpu memory" "disk CDDrive video" "sound email" "sys" "sys applications"; do
+for group in "memory" "cpu" "disk CDDrive video" "sound email" "sys" "sys BIOSID" "sys devices" "sys applications"; do
   grep -q "^profile:   group $group [0-9.]* s$" "$tmp/concurrent/stderr" || missing+=" [$group]"
 done
 if grep -q "^profile: gathering concurrently " "$tmp/concurrent/stderr" && [ -z "$missing" ]; then
