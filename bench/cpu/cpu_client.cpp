@@ -50,20 +50,27 @@ void PrintNumber(const char* name, HRESULT hr, T value, const char* format) {
     std::printf("\n");
 }
 
+// Every timed run starts as the component's does (ProbeKit::Time): a peek at the message
+// queue, the rest of the time slice given up, the thread raised to time-critical priority for
+// the run and lowered after it. So the two sides differ in where their copy of the code is,
+// not in how it is timed.
 double PlainIntSpeed() {
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     double total = 0.0;
     int runs = 0;
-    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
     do {
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        Sleep(0);
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
         QueryPerformanceCounter(&start);
         fnd::cpu::DhrystoneRun(nullptr);
         QueryPerformanceCounter(&end);
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
         total += static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
         ++runs;
     } while (runs < 10 && total / runs < 1.0);
-    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
     return 2000.0 / (total / runs);
 }
 

@@ -3,6 +3,7 @@
 //   fnd_cpu_native decode      the names, signature and record items from this processor
 //   fnd_cpu_native tsc         the time-stamp counter frequency: the kernel's, and measured
 //   fnd_cpu_native dhrystone   the integer benchmark score of the same Dhrystone code
+#include <sched.h>
 #include <time.h>
 
 #include <cstdio>
@@ -73,10 +74,13 @@ int Tsc() {
 }
 
 // The component's scoring: ten runs when a run is under a second, 2000 / seconds per run.
+// Timed as the component times IntSpeed, each run after a yield of the time slice (as
+// fnd_dhrystone32 does).
 int Dhrystone() {
     double total = 0.0;
     int runs = 0;
     do {
+        sched_yield();
         const double t0 = Now();
         fnd::cpu::DhrystoneRun(nullptr);
         total += Now() - t0;

@@ -17,7 +17,10 @@ endif()
 
 # The same Dhrystone code as a 32-bit native program, when the host compiler has 32-bit
 # libraries (g++-multilib). Not position-independent, as the component's code is not: 32-bit
-# position-independent code gives up a register to the global offset table.
+# position-independent code gives up a register to the global offset table. The source places
+# its code, records, globals and frame itself (page and cache-line offsets), so this program,
+# the plain Win32 program and the component run the loop from the same places; fnd_dhrystone32 N
+# measures N times in one process, as bench/cpu/run.sh asks of every side.
 include(CheckCXXSourceCompiles)
 set(CMAKE_REQUIRED_FLAGS -m32)
 set(CMAKE_REQUIRED_LINK_OPTIONS -m32)

@@ -12,14 +12,26 @@
 // second under Wine with nothing but the padding before it changed), so the component and a
 // plain program linking the same file would each score their own luck, not the processor.
 //
+// The data is placed the same way too. The two records and the globals share one block that
+// starts a page (each record on a cache line of its own, the globals after them), and the timed
+// routine moves the loop's frame to the same place in its page before it calls the benchmark:
+// how the heap and the stack happen to lie then no longer depends on the program, its C library
+// or how deep the caller's stack is. (Under Wine the C library's blocks are 8-byte aligned, so a
+// record there straddles two cache lines; natively it is 16-byte aligned. On the processor these
+// scores were taken on neither placement moved the score measurably; on others a record split
+// over two lines, or a stack store 4 KiB away from a load of the globals, costs cycles.)
+//
 // The 32-bit Windows build compiles this file with its arguments pushed (cmake/win32.cmake), as
 // the 32-bit compilers of other systems do by default: the Windows target otherwise reserves
 // every call's argument area in the frame, and that code ran 2 to 4 % slower here than the same
 // source built for a 32-bit Linux program. Both now run the same instructions.
 #include "cpu/dhrystone.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 
 #if defined(__GNUC__)
@@ -78,6 +90,27 @@ struct State {
     Arr_1_Dim Arr_1_Glob = {};
     Arr_2_Dim Arr_2_Glob = {};
 };
+
+// The benchmark's heap data at fixed places in a page: the records on cache lines of their
+// own, then the globals. The hot words of the globals then lie at page offsets 0x80 to 0x94,
+// 0xb4 to 0xbc, 0x12c, 0x75c and 0x7b8 to 0x7c0, and the loop's frame (kFramePageOffset) keeps
+// clear of them.
+struct alignas(64) Block {
+    void* memory;  // as allocated
+    alignas(64) Record next;
+    alignas(64) Record glob;
+    alignas(64) State state;
+};
+constexpr std::uintptr_t kPage = 4096;
+// Where in its page the benchmark's frame starts (the stack pointer as the routine is called).
+constexpr std::uintptr_t kFramePageOffset = 0xe00;
+
+// The benchmark's globals with Ptr_Glob and Next_Ptr_Glob set to the block's records; nullptr
+// when there is no memory. Out of line, so that the benchmark's code knows of the globals and
+// the records no more than it knows of the C library's blocks (its instructions stay those of
+// separately allocated records).
+State* NewState();
+void DeleteState(State* state);
 
 // The benchmark's string comparison, compiled with it instead of taken from the C library: the
 // library's strcmp differs from one system to the next (a byte loop in one, vector code in
@@ -209,7 +242,8 @@ volatile int gDhrystoneSink = 0;
 
 FND_DHRY_OUT_OF_LINE DhrystoneResult Dhrystone(std::int32_t Number_Of_Runs) {
     DhrystoneResult result;
-    State* state = new State();
+    State* state = NewState();
+    if (!state) return result;
     State& g = *state;
     One_Fifty Int_1_Loc = 0;
     One_Fifty Int_2_Loc = 0;
@@ -219,14 +253,6 @@ FND_DHRY_OUT_OF_LINE DhrystoneResult Dhrystone(std::int32_t Number_Of_Runs) {
     Str_30 Str_1_Loc;
     Str_30 Str_2_Loc = {};
 
-    g.Next_Ptr_Glob = static_cast<Rec_Pointer>(std::malloc(sizeof(Record)));
-    g.Ptr_Glob = static_cast<Rec_Pointer>(std::malloc(sizeof(Record)));
-    if (!g.Next_Ptr_Glob || !g.Ptr_Glob) {
-        std::free(g.Next_Ptr_Glob);
-        std::free(g.Ptr_Glob);
-        delete state;
-        return result;
-    }
     result.allocated = true;
 
     g.Ptr_Glob->Ptr_Comp = g.Next_Ptr_Glob;
@@ -287,16 +313,49 @@ FND_DHRY_OUT_OF_LINE DhrystoneResult Dhrystone(std::int32_t Number_Of_Runs) {
     std::memcpy(result.str1Loc, Str_1_Loc, sizeof result.str1Loc);
     std::memcpy(result.str2Loc, Str_2_Loc, sizeof result.str2Loc);
 
-    std::free(g.Ptr_Glob);
-    std::free(g.Next_Ptr_Glob);
-    delete state;
+    DeleteState(state);
     return result;
 }
 
 FND_DHRY_OUT_OF_LINE void DhrystoneRun(void*) {
+#if defined(__GNUC__)
+    // The benchmark's frame just below kFramePageOffset in its page, whatever the caller's
+    // depth (to the 16 bytes the compiler keeps the stack aligned to: the same instructions on
+    // every side put it at the same place). The skipped stack
+    // ends in the page below the last one written at most, and its lowest byte is written
+    // before the call, so a stack that grows through a guard page (Windows) grows here page by
+    // page as it does anyway.
+    volatile char* const top = static_cast<volatile char*>(__builtin_alloca(16));
+    top[0] = 0;
+    const std::uintptr_t skip = (reinterpret_cast<std::uintptr_t>(top) - kFramePageOffset) & (kPage - 1);
+    volatile char* const bottom = static_cast<volatile char*>(__builtin_alloca(skip + 16));
+    bottom[0] = 0;
+#endif
     const DhrystoneResult r = Dhrystone(kDhrystoneRuns);
     gDhrystoneSink = r.intGlob + r.arr2Glob8_7 + r.ptrGlobIntComp + r.nextIntComp + r.int1Loc + r.int2Loc +
                      r.int3Loc + r.str2Loc[20];
 }
+
+namespace {
+
+FND_DHRY_OUT_OF_LINE State* NewState() {
+    void* const memory = std::malloc(sizeof(Block) + kPage - 1);
+    if (!memory) return nullptr;
+    Block* const block =
+        reinterpret_cast<Block*>((reinterpret_cast<std::uintptr_t>(memory) + kPage - 1) & ~(kPage - 1));
+    block->memory = memory;
+    State* const state = new (&block->state) State();
+    state->Next_Ptr_Glob = &block->next;
+    state->Ptr_Glob = &block->glob;
+    return state;
+}
+
+FND_DHRY_OUT_OF_LINE void DeleteState(State* state) {
+    void* const memory = reinterpret_cast<Block*>(reinterpret_cast<char*>(state) - offsetof(Block, state))->memory;
+    state->~State();
+    std::free(memory);
+}
+
+}  // namespace
 
 }  // namespace fnd::cpu
